@@ -1,0 +1,94 @@
+#include "platform/platform.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#ifndef QORVEL_SOURCE_DIR
+#define QORVEL_SOURCE_DIR ""
+#endif
+#ifndef QORVEL_BINARY_DIR
+#define QORVEL_BINARY_DIR ""
+#endif
+
+namespace qorvel::platform {
+
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+void set_env(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+fs::path home_dir() {
+  if (auto h = env("HOME"); h && !h->empty()) return *h;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return fs::current_path();
+}
+
+fs::path app_data_dir() {
+  if (auto a = env("APPDATA"); a && !a->empty()) return *a;
+  if (auto x = env("XDG_DATA_HOME"); x && !x->empty()) return *x;
+  return home_dir() / ".local" / "share";
+}
+
+fs::path executable_path() {
+  std::error_code ec;
+  fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : p;
+}
+
+fs::path executable_dir() { return executable_path().parent_path(); }
+
+namespace {
+bool is_within(const fs::path& inner, const fs::path& outer) {
+  if (outer.empty()) return false;
+  auto rel = inner.lexically_relative(outer);
+  return !rel.empty() && *rel.begin() != "..";
+}
+}  // namespace
+
+bool is_development_build() {
+  std::string bin = QORVEL_BINARY_DIR;
+  if (bin.empty()) return false;
+  return is_within(executable_dir(), fs::weakly_canonical(bin));
+}
+
+fs::path project_root() { return is_development_build() ? fs::path(QORVEL_SOURCE_DIR) : fs::path(); }
+
+fs::path resource_dir() { return is_development_build() ? project_root() : executable_dir(); }
+
+std::string computer_name() {
+  if (auto v = env("COMPUTERNAME"); v && !v->empty()) return *v;
+  char buf[256] = {};
+  if (::gethostname(buf, sizeof buf - 1) == 0 && buf[0]) return buf;
+  return "localhost";
+}
+
+std::string user_name() {
+  if (auto v = env("USERNAME"); v && !v->empty()) return *v;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
+  if (auto v = env("USER"); v && !v->empty()) return *v;
+  return "user";
+}
+
+void make_private_dir(const fs::path& dir) { ::chmod(dir.c_str(), 0700); }
+void make_private_file(const fs::path& file) { ::chmod(file.c_str(), 0600); }
+
+int elf_class(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[5] = {};
+  if (!in.read(reinterpret_cast<char*>(head), 5)) return 0;
+  if (head[0] != 0x7f || head[1] != 'E' || head[2] != 'L' || head[3] != 'F') return 0;
+  if (head[4] == 1) return 32;
+  if (head[4] == 2) return 64;
+  return 0;
+}
+
+int process_bits() { return static_cast<int>(sizeof(void*) * 8); }
+
+}  // namespace qorvel::platform

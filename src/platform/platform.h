@@ -1,0 +1,46 @@
+#pragma once
+// Facilities that differ between Windows and Linux. Callers never ask which
+// system they run on; this layer answers with the Linux form.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qorvel::platform {
+
+namespace fs = std::filesystem;
+
+// Environment variable; absent when unset (an empty value counts as set).
+std::optional<std::string> env(const char* name);
+void set_env(const char* name, const std::string& value);
+
+// Per-user application-data folder: APPDATA when set, else $XDG_DATA_HOME,
+// else ~/.local/share.
+fs::path app_data_dir();
+fs::path home_dir();
+
+// Folder and file name of the running executable (/proc/self/exe).
+fs::path executable_path();
+fs::path executable_dir();
+// True when the executable runs from a build tree of the source checkout.
+bool is_development_build();
+// Source tree root of a development build (compiled in), else empty.
+fs::path project_root();
+// Where read-only resources ship: the project root in a development build,
+// else the executable's folder.
+fs::path resource_dir();
+
+// COMPUTERNAME / USERNAME when set, else the host name and the login name.
+std::string computer_name();
+std::string user_name();
+
+// Makes a folder private to the user (0700) and a file (0600); where Windows
+// hides the store. Failures are ignored: the store still works.
+void make_private_dir(const fs::path& dir);
+void make_private_file(const fs::path& file);
+
+// ELF class of a shared library file: 32 or 64; 0 when not an ELF file or unreadable.
+int elf_class(const fs::path& file);
+// Processor width of this program: 32 or 64.
+int process_bits();
+
+}  // namespace qorvel::platform

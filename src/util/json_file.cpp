@@ -1,0 +1,64 @@
+#include "util/json_file.h"
+
+#include "util/errors.h"
+#include "util/files.h"
+
+namespace qorvel::util {
+
+std::string dump_json(const Json& j) {
+  // Invalid UTF-8 is replaced rather than thrown: a record is never lost to one bad byte.
+  return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+Json parse_json(std::string_view text) {
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const Json::exception& e) {
+    throw ValueError(std::string("Geçersiz JSON: ") + e.what());
+  }
+}
+
+Json read_json_file(const std::filesystem::path& path) {
+  auto content = read_file(path);
+  if (!content) throw RuntimeError("Dosya okunamadı: " + path.string());
+  return parse_json(*content);
+}
+
+void write_json_file(const std::filesystem::path& path, const Json& j, bool atomic) {
+  std::string text = dump_json(j);
+  if (atomic)
+    atomic_write(path, text);
+  else
+    write_file(path, text);
+}
+
+std::string json_str(const Json& j, const char* key, const std::string& def) {
+  if (!j.is_object()) return def;
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_string()) return def;
+  return it->get<std::string>();
+}
+
+double json_num(const Json& j, const char* key, double def) {
+  if (!j.is_object()) return def;
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number()) return def;
+  return it->get<double>();
+}
+
+long long json_int(const Json& j, const char* key, long long def) {
+  if (!j.is_object()) return def;
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number()) return def;
+  if (it->is_number_float()) return static_cast<long long>(it->get<double>());
+  return it->get<long long>();
+}
+
+bool json_bool(const Json& j, const char* key, bool def) {
+  if (!j.is_object()) return def;
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_boolean()) return def;
+  return it->get<bool>();
+}
+
+}  // namespace qorvel::util
