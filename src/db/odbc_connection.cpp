@@ -1,5 +1,7 @@
 #include "db/odbc_connection.h"
 
+#include <algorithm>
+
 #include "db/odbc_handle.h"
 #include "db/odbc_statement.h"
 #include "util/errors.h"
@@ -76,6 +78,27 @@ class OdbcConnection : public Connection {
 
 std::unique_ptr<Connection> open_odbc(const std::string& connection_string, const OdbcOptions& options) {
   return std::make_unique<OdbcConnection>(connection_string, options);
+}
+
+std::vector<std::string> installed_odbc_drivers() {
+  std::vector<std::string> names;
+  try {
+    Handle env(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+      SQLWCHAR name[512] = {};
+      SQLWCHAR attrs[2048] = {};
+      SQLSMALLINT name_len = 0, attrs_len = 0;
+      SQLRETURN rc = SQLDriversW(env.get(), direction, name, 511, &name_len, attrs, 2047, &attrs_len);
+      if (!odbc::succeeded(rc)) break;
+      names.push_back(odbc::from_wide(name, std::min<size_t>(static_cast<size_t>(name_len), 511)));
+      direction = SQL_FETCH_NEXT;
+    }
+  } catch (const RuntimeError&) {
+    // No driver manager environment: no drivers.
+  }
+  return names;
 }
 
 }  // namespace qorvel::db
