@@ -1,0 +1,149 @@
+#include "invoice/transfer_verify.h"
+
+#include <set>
+
+#include "util/text.h"
+
+namespace qorvel::invoice {
+
+namespace {
+
+constexpr size_t kKeysPerQuery = 200;
+
+const char* kLineColumns = "BLKODU, STOKKODU, STOK_ADI, MIKTARI, ISK_ORAN_1, ISK_TUTAR_1, KPB_KDVLI_TUTAR, KPB_ARA_TUTAR";
+const char* kMoveColumns = "BLKODU, BLFHKODU, MIKTARI, KPB_CMIK, KPB_CMIK_M, SILINDI";
+
+std::string text_of(const db::Value& v) { return util::trim(v.as_text()); }
+
+FhrSnap line_of(const db::Row& r) {
+  return {r.at(0).as_int(), text_of(r.at(1)), text_of(r.at(2)), r.at(3).as_double(),
+          r.at(4).as_double(), r.at(5).as_double(), r.at(6).as_double(), r.at(7).as_double()};
+}
+
+ShrSnap move_of(const db::Row& r) {
+  double cmik = r.at(3).as_double();
+  return {r.at(0).as_int(), r.at(1).as_int(), r.at(2).as_double(), cmik,
+          r.at(4).is_null() ? cmik : r.at(4).as_double(), r.at(5).as_int()};
+}
+
+// Keeps the order of first reading; a later reading of a key replaces the earlier.
+template <class Snap>
+void merge(std::vector<Snap>& into, Snap snap) {
+  for (Snap& s : into)
+    if (s.blkodu == snap.blkodu) {
+      s = std::move(snap);
+      return;
+    }
+  into.push_back(std::move(snap));
+}
+
+// Keys above 0 not yet read, each once.
+template <class Snap>
+std::vector<int64_t> unread_keys(const std::vector<int64_t>& keys, const std::vector<Snap>& read) {
+  std::set<int64_t> seen;
+  for (const Snap& s : read) seen.insert(s.blkodu);
+  std::vector<int64_t> out;
+  for (int64_t k : keys)
+    if (k > 0 && seen.insert(k).second) out.push_back(k);
+  return out;
+}
+
+// Rows of `table` by BLKODU, at most 200 keys a query.
+std::vector<db::Row> read_by_keys(db::Connection& con, const std::string& select, const std::vector<int64_t>& keys) {
+  std::vector<db::Row> rows;
+  for (size_t start = 0; start < keys.size(); start += kKeysPerQuery) {
+    db::Params params;
+    std::string marks;
+    for (size_t i = start; i < keys.size() && i < start + kKeysPerQuery; ++i) {
+      params.emplace_back(keys[i]);
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    db::ResultSet rs = con.execute(select + " WHERE BLKODU IN (" + marks + ")", params);
+    for (db::Row& r : rs.rows) rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+bool read_header(db::ErpClient& client, db::Connection& con, int64_t blftkodu, InvoiceSnapshot& snap) {
+  db::ResultSet rs = con.execute(
+      "SELECT BLKODU, FATURA_NO, CARIKODU, TOPLAM_ALT_KPB, TOPLAM_ISK_KPB, TOPLAM_KDV_KPB, TOPLAM_GENEL_KPB, "
+      "ISK_KUL_1, ISK_ORAN_1, ISK_TUTAR_1, SILINDI FROM " +
+          client.table_sql("FATURA") + " WHERE BLKODU = ?",
+      {blftkodu});
+  if (rs.rows.empty()) return false;
+  const db::Row& r = rs.rows[0];
+  snap.fatura_no = text_of(r.at(1));
+  snap.carikodu = text_of(r.at(2));
+  snap.toplam_alt = r.at(3).as_double();
+  snap.toplam_isk = r.at(4).as_double();
+  snap.toplam_kdv = r.at(5).as_double();
+  snap.toplam_genel = r.at(6).as_double();
+  snap.isk_kul_1 = r.at(7).as_int();
+  snap.isk_oran_1 = r.at(8).as_double();
+  snap.isk_tutar_1 = r.at(9).as_double();
+  snap.silindi = r.at(10).as_int();
+  return true;
+}
+
+}  // namespace
+
+InvoiceSnapshot fetch_snapshot(db::ErpClient& client, int64_t blftkodu, const std::vector<int64_t>& line_keys,
+                               const std::vector<int64_t>& stok_keys) {
+  InvoiceSnapshot snap;
+  if (blftkodu <= 0) return snap;
+  std::unique_ptr<db::Connection> con = client.connect();
+  db::TransactionGuard read_only(*con);
+  if (!read_header(client, *con, blftkodu, snap)) return snap;
+  snap.found = true;
+
+  std::string lines = std::string("SELECT ") + kLineColumns + " FROM " + client.table_sql("FATURAHR");
+  for (const db::Row& r : con->execute(lines + " WHERE BLFTKODU = ? ORDER BY BLKODU", {blftkodu}).rows)
+    merge(snap.lines, line_of(r));
+  for (const db::Row& r : read_by_keys(*con, lines, unread_keys(line_keys, snap.lines)))
+    merge(snap.lines, line_of(r));
+
+  std::string moves = std::string("SELECT ") + kMoveColumns + " FROM " + client.table_sql("STOKHR");
+  std::string marker = util::utf8_left("FT_" + std::to_string(blftkodu), 30);
+  for (const db::Row& r : con->execute(moves + " WHERE ENTEGRASYON = ? ORDER BY BLKODU", {marker}).rows)
+    merge(snap.stok, move_of(r));
+  for (const db::Row& r : read_by_keys(*con, moves, unread_keys(stok_keys, snap.stok)))
+    merge(snap.stok, move_of(r));
+  return snap;
+}
+
+TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,
+                                    std::optional<double> expected_total, const std::vector<int64_t>& line_keys,
+                                    const std::vector<int64_t>& stok_keys) {
+  InvoiceSnapshot snap;
+  try {
+    snap = fetch_snapshot(client, blftkodu, line_keys, stok_keys);
+  } catch (const std::exception& e) {
+    TransferVerifyResult r;
+    r.blftkodu = blftkodu;
+    r.fatura_no = expected_no;
+    r.error = e.what();
+    r.checks.push_back({false, "DB okuma", "sorgu başarılı", e.what(), ""});
+    return r;
+  }
+  return evaluate_snapshot(snap, blftkodu, expected_no, expected_total, line_keys, stok_keys);
+}
+
+TransferVerifyResult verify_blftkodu(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,
+                                     std::optional<double> expected_total) {
+  return verify_invoice(client, blftkodu, expected_no, expected_total, {}, {});
+}
+
+int TransferVerifyResult::fail_count() const {
+  int n = 0;
+  for (const CheckItem& c : checks) n += c.ok ? 0 : 1;
+  return n;
+}
+
+std::string TransferVerifyResult::summary_line() const {
+  std::string head = (fatura_no.empty() ? std::to_string(blftkodu) : fatura_no) + ": ";
+  if (!error.empty()) return head + error;
+  if (ok) return head + "Wolvox kaydı tutarlı";
+  return head + std::to_string(fail_count()) + " uyumsuzluk";
+}
+
+}  // namespace qorvel::invoice

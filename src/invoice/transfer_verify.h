@@ -1,0 +1,91 @@
+#pragma once
+// Reading a written invoice back from the ERP and checking it against what its
+// trail says was written. Only reads.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/erp_client.h"
+
+namespace qorvel::invoice {
+
+inline constexpr double MONEY_TOL = 0.02;
+inline constexpr double QTY_TOL = 0.001;
+
+struct FhrSnap {
+  int64_t blkodu = 0;
+  std::string stokkodu;
+  std::string stok_adi;
+  double miktari = 0.0;
+  double isk_oran_1 = 0.0;
+  double isk_tutar_1 = 0.0;
+  double kpb_kdvli = 0.0;
+  double kpb_ara = 0.0;
+};
+
+struct ShrSnap {
+  int64_t blkodu = 0;
+  int64_t blfhkodu = 0;
+  double miktari = 0.0;
+  double kpb_cmik = 0.0;
+  double kpb_cmik_m = 0.0;  // KPB_CMIK when the column is NULL
+  int64_t silindi = 0;
+};
+
+struct InvoiceSnapshot {
+  bool found = false;
+  int64_t silindi = 0;
+  std::string fatura_no;
+  std::string carikodu;
+  double toplam_alt = 0.0;
+  double toplam_isk = 0.0;
+  double toplam_kdv = 0.0;
+  double toplam_genel = 0.0;
+  int64_t isk_kul_1 = 0;
+  double isk_oran_1 = 0.0;
+  double isk_tutar_1 = 0.0;
+  std::vector<FhrSnap> lines;
+  std::vector<ShrSnap> stok;
+};
+
+struct CheckItem {
+  bool ok = false;
+  std::string name;
+  std::string expected;
+  std::string actual;
+  std::string detail;
+};
+
+struct TransferVerifyResult {
+  bool ok = false;
+  int64_t blftkodu = 0;
+  std::string fatura_no;
+  std::vector<CheckItem> checks;
+  std::string error;
+
+  int fail_count() const;
+  // "GR0144: Wolvox kaydı tutarlı" / "GR0144: 2 uyumsuzluk" / "GR0144: {error}".
+  std::string summary_line() const;
+};
+
+// Reads header, lines and stock moves on a connection of its own. Lines of
+// `line_keys` and moves of `stok_keys` not found under the invoice are read by
+// key (200 keys a query), so a row moved elsewhere is still seen.
+InvoiceSnapshot fetch_snapshot(db::ErpClient& client, int64_t blftkodu, const std::vector<int64_t>& line_keys = {},
+                               const std::vector<int64_t>& stok_keys = {});
+
+TransferVerifyResult evaluate_snapshot(const InvoiceSnapshot& snap, int64_t blftkodu,
+                                       const std::string& expected_no = {},
+                                       std::optional<double> expected_total = std::nullopt,
+                                       const std::vector<int64_t>& line_keys = {},
+                                       const std::vector<int64_t>& stok_keys = {});
+
+// Reads and evaluates; a read error becomes a failed "DB okuma" result.
+TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,
+                                    std::optional<double> expected_total, const std::vector<int64_t>& line_keys,
+                                    const std::vector<int64_t>& stok_keys);
+TransferVerifyResult verify_blftkodu(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no = {},
+                                     std::optional<double> expected_total = std::nullopt);
+
+}  // namespace qorvel::invoice
