@@ -1,41 +1,15 @@
 #include "invoice/constants.h"
 
-#include <charconv>
-#include <cmath>
-
-#include "util/numbers.h"
 #include "util/text.h"
 
 namespace qorvel::invoice {
 
-std::optional<int64_t> whole_number(double v) {
-  if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9e15) return std::nullopt;
-  return static_cast<int64_t>(v);
-}
-
-std::optional<int64_t> whole_number(std::string_view text) {
-  std::string t = util::trim(text);
-  if (t.empty()) return std::nullopt;
-  int64_t out = 0;
-  auto res = std::from_chars(t.data(), t.data() + t.size(), out);
-  if (res.ec == std::errc() && res.ptr == t.data() + t.size()) return out;
-  auto d = util::parse_number(t);
-  return d ? whole_number(*d) : std::nullopt;
-}
-
-namespace {
-int64_t islem_turu(std::string_view setting, int64_t fallback) {
-  auto n = whole_number(setting);
-  return (n && *n != 0) ? *n : fallback;
-}
-}  // namespace
-
-ErpInsertSettings erp_insert_settings(std::string_view source_app, std::string_view borc_islem_turu,
-                                      std::string_view tahsilat_islem_turu) {
+ErpInsertSettings erp_insert_settings(std::string_view source_app, int64_t borc_islem_turu,
+                                      int64_t tahsilat_islem_turu) {
   ErpInsertSettings s;
   s.source_app = util::trim(or_default(source_app, DEFAULT_SOURCE_APP));
-  s.borc_islem_turu = islem_turu(borc_islem_turu, DEFAULT_CARIHR_BORC_ISLEM_TURU);
-  s.tahsilat_islem_turu = islem_turu(tahsilat_islem_turu, DEFAULT_CARIHR_TAHSILAT_ISLEM_TURU);
+  if (borc_islem_turu != 0) s.borc_islem_turu = borc_islem_turu;
+  if (tahsilat_islem_turu != 0) s.tahsilat_islem_turu = tahsilat_islem_turu;
   return s;
 }
 

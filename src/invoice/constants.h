@@ -31,14 +31,10 @@ struct ErpInsertSettings {
   int64_t tahsilat_islem_turu = DEFAULT_CARIHR_TAHSILAT_ISLEM_TURU;
 };
 
-// A setting that must be a whole number: "12", " 12 ", 12.0 count; "x", "1.5", "" do not.
-std::optional<int64_t> whole_number(std::string_view text);
-std::optional<int64_t> whole_number(double v);
-
-// Builds the triple from the raw setting values (texts as stored in the file).
-// Empty source app, a zero, empty or non-whole ISLEM_TURU fall back to the defaults.
-ErpInsertSettings erp_insert_settings(std::string_view source_app, std::string_view borc_islem_turu,
-                                      std::string_view tahsilat_islem_turu);
+// Builds the triple from the invoice settings: a blank source app and a zero
+// ISLEM_TURU (what an empty or unreadable setting reads as) take the defaults.
+ErpInsertSettings erp_insert_settings(std::string_view source_app, int64_t borc_islem_turu,
+                                      int64_t tahsilat_islem_turu);
 
 // Cuts and fallbacks shared by the row builders.
 std::string cut(std::string_view text, size_t n);  // first n characters

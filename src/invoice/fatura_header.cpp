@@ -1,7 +1,5 @@
 #include "invoice/fatura_header.h"
 
-#include <cctype>
-
 #include "invoice/constants.h"
 #include "invoice/insert_sql.h"
 #include "util/errors.h"
@@ -32,16 +30,6 @@ const std::array<std::string_view, FATURA_COLUMN_COUNT> FATURA_COLUMNS = {
 };
 
 namespace {
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-const db::Value kNull{};
 
 db::Value null_if_empty(std::string t) {
   if (t.empty()) return db::Null{};
@@ -76,21 +64,16 @@ db::Value ulkesi(const std::optional<CariData>& cari) {
 
 }  // namespace
 
-const db::Value& cari_value(const CariData& cari, std::string_view column) {
-  for (const auto& [name, value] : cari)
-    if (iequal(name, column)) return value;
-  return kNull;
-}
-
 std::string cari_text(const std::optional<CariData>& cari, std::string_view column) {
-  return cari ? cari_value(*cari, column).as_text() : std::string();
+  const db::Value* v = cari ? db::find_field(*cari, column) : nullptr;
+  return v ? v->as_text() : std::string();
 }
 
 int64_t header_blcrkodu(std::optional<int64_t> blcrkodu, const std::optional<CariData>& cari) {
   if (blcrkodu) return *blcrkodu;
   if (cari) {
-    const db::Value& v = cari_value(*cari, "BLKODU");
-    if (v.is_number() && v.as_int() != 0) return v.as_int();
+    const db::Value* v = db::find_field(*cari, "BLKODU");
+    if (v && v->is_number() && v->as_int() != 0) return v->as_int();
   }
   return 0;
 }

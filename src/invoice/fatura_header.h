@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/erp_client.h"
 #include "db/value.h"
 #include "util/clock.h"
 
@@ -29,9 +30,9 @@ struct FaturaTotals {
   double isk_yuzdesi = 0.0;
 };
 
-// The customer's CARI row, column name -> value (names compared case-insensitively).
-using CariData = std::vector<std::pair<std::string, db::Value>>;
-const db::Value& cari_value(const CariData& cari, std::string_view column);
+// The customer's CARI row (get_cari_full).
+using CariData = db::ErpRecord;
+// A column's text; "" when the row or the column is missing or null.
 std::string cari_text(const std::optional<CariData>& cari, std::string_view column);
 
 // The fields of the pending record that the header reads.

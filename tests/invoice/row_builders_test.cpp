@@ -322,23 +322,14 @@ TEST(Kasahr, RowMatchesTheTable) {
 }
 
 TEST(InsertSettings, FallbacksOfTheTriple) {
-  struct Case {
-    std::string_view app, borc, tahsilat;
-    std::string want_app;
-    int64_t want_borc, want_tahsilat;
-  };
-  const Case cases[] = {
-      {"", "", "", "whizlisatis8", 9, 3},
-      {" myapp ", "12", " 4 ", "myapp", 12, 4},
-      {"x", "0", "x", "x", 9, 3},
-      {"x", "1.5", "2.0", "x", 9, 2},
-  };
-  for (const auto& c : cases) {
-    auto s = erp_insert_settings(c.app, c.borc, c.tahsilat);
-    EXPECT_EQ(s.source_app, c.want_app);
-    EXPECT_EQ(s.borc_islem_turu, c.want_borc) << c.borc;
-    EXPECT_EQ(s.tahsilat_islem_turu, c.want_tahsilat) << c.tahsilat;
-  }
+  auto s = erp_insert_settings(" ", 0, 0);
+  EXPECT_EQ(s.source_app, "whizlisatis8");
+  EXPECT_EQ(s.borc_islem_turu, 9);
+  EXPECT_EQ(s.tahsilat_islem_turu, 3);
+  s = erp_insert_settings(" myapp ", 12, 4);
+  EXPECT_EQ(s.source_app, "myapp");
+  EXPECT_EQ(s.borc_islem_turu, 12);
+  EXPECT_EQ(s.tahsilat_islem_turu, 4);
 }
 
 }  // namespace
