@@ -1,0 +1,41 @@
+#pragma once
+// Reads the KEY=VALUE fields of one product block. Its buffers are reused
+// from block to block, so a list of many blocks costs no per-field allocation.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parser/raw_fields.h"
+
+namespace qorvel::parser {
+
+class BlockReader {
+ public:
+  // Reads a trimmed block body (0x02 and "^B" already read as spaces); false
+  // when it holds no field. The views stay valid while the body does.
+  bool read(std::string_view body);
+  // Trimmed value of an upper-cased key of the last body read.
+  std::optional<std::string_view> find(std::string_view key) const;
+  // The fields of the last body read, in order of first appearance.
+  RawFields fields() const;
+
+ private:
+  struct Field {
+    size_t key_off, key_len;  // in keys_
+    std::string_view value;   // untrimmed
+  };
+  bool scan_keys(std::string_view body);
+  bool scan_loose(std::string_view body);
+  void add(std::string_view key, std::string_view value);
+  size_t probe(uint64_t hash, std::string_view key) const;
+  void grow_index();
+
+  std::string keys_;
+  std::vector<Field> fields_;
+  std::vector<uint64_t> hashes_;
+  std::vector<int32_t> index_;  // open addressing over fields_, -1 empty
+};
+
+}  // namespace qorvel::parser

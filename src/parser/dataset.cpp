@@ -1,0 +1,152 @@
+#include "parser/dataset.h"
+
+#include <cstring>
+
+#include "parser/block_reader.h"
+#include "parser/scan.h"
+#include "util/numbers.h"
+
+namespace qorvel::parser {
+
+namespace {
+
+// 0x02 and "^B" both read as one space, so the three separator forms (and a
+// name written ELMA^BKIRMIZI) read alike.
+std::string_view normalise(std::string_view text, std::string& buf) {
+  bool has_ctrl = std::memchr(text.data(), '\x02', text.size()) != nullptr;
+  size_t caret = text.find(CARET_B);
+  if (!has_ctrl && caret == std::string_view::npos) return text;
+  buf.clear();
+  buf.reserve(text.size());
+  size_t pos = 0;
+  while (caret != std::string_view::npos) {
+    buf.append(text.substr(pos, caret - pos));
+    buf.push_back(' ');
+    pos = caret + 2;
+    caret = text.find(CARET_B, pos);
+  }
+  buf.append(text.substr(pos));
+  if (has_ctrl)
+    for (char& c : buf) c = c == '\x02' ? ' ' : c;
+  return buf;
+}
+
+std::string_view cut_envelope(std::string_view text) {
+  size_t open = text.find(PRODUCT_LIST_OPEN);
+  size_t close = text.find(PRODUCT_LIST_CLOSE);
+  if (open != std::string_view::npos && close != std::string_view::npos && close > open)
+    text = text.substr(open + PRODUCT_LIST_OPEN.size(), close - open - PRODUCT_LIST_OPEN.size());
+  return scan::trim(text);
+}
+
+std::string text_field(const BlockReader& r, std::string_view key) {
+  auto v = r.find(key);
+  return v ? std::string(*v) : std::string();
+}
+
+double number_field(const BlockReader& r, std::string_view key, double fallback) {
+  auto v = r.find(key);
+  if (!v) return fallback;
+  return util::parse_number(*v).value_or(fallback);
+}
+
+BeklemeProduct make_product(int rec_no, const BlockReader& r) {
+  BeklemeProduct p;
+  p.rec_no = rec_no;
+  p.stok_kodu = text_field(r, "STOKKODU");
+  p.barkodu = text_field(r, "BARKODU");
+  p.stok_adi = text_field(r, "STOK_ADI");
+  p.miktari = number_field(r, "MIKTARI", 1.0);
+  p.birimi = text_field(r, "BIRIMI");
+  if (p.birimi.empty()) p.birimi = "ADET";
+  p.kdv_orani = number_field(r, "KDV_ORANI", 0.0);
+  p.kpb_kdv_haricfy = number_field(r, "KPB_KDV_HARICFY", 0.0);
+  p.kpb_kdv_dahilfy = number_field(r, "KPB_KDV_DAHILFY", 0.0);
+  p.kpb_kdv_dahiltutar = number_field(r, "KPB_KDV_DAHILTUTAR", 0.0);
+  p.raw = r.fields();
+  return p;
+}
+
+void add_block(std::vector<BeklemeProduct>& out, BlockReader& reader, int rec_no,
+               std::string_view body) {
+  if (reader.read(scan::trim(body))) out.push_back(make_product(rec_no, reader));
+}
+
+}  // namespace
+
+std::vector<BeklemeProduct> parse_dataset(std::optional<std::string_view> text) {
+  std::vector<BeklemeProduct> out;
+  if (!text || scan::is_blank(*text)) return out;
+  std::string buf;
+  std::string_view inner = cut_envelope(normalise(*text, buf));
+  BlockReader reader;
+  scan::Marker m = scan::find_marker(inner, 0);
+  if (m.pos == std::string_view::npos) {
+    add_block(out, reader, 1, inner);
+    return out;
+  }
+  while (m.pos != std::string_view::npos) {
+    scan::Marker next = scan::find_marker(inner, m.end);
+    size_t stop = next.pos == std::string_view::npos ? inner.size() : next.pos;
+    add_block(out, reader, m.number(), inner.substr(m.end, stop - m.end));
+    m = next;
+  }
+  return out;
+}
+
+std::string BeklemeProduct::lookup_code() const {
+  std::string_view code = scan::trim(barkodu);
+  if (code.empty()) code = scan::trim(stok_kodu);
+  return std::string(code);
+}
+
+std::optional<std::string_view> BeklemeProduct::raw_value(std::string_view key) const {
+  if (!raw) return std::nullopt;
+  return raw->get(key);
+}
+
+double product_unit_kdv_dahil(const BeklemeProduct& p) {
+  double v = 0.0;
+  if (p.kpb_kdv_dahilfy > 0) {
+    v = p.kpb_kdv_dahilfy;
+  } else if (p.kpb_kdv_dahiltutar > 0 && p.miktari > 0) {
+    v = p.kpb_kdv_dahiltutar / p.miktari;
+  } else if (p.kpb_kdv_haricfy > 0) {
+    v = p.kpb_kdv_haricfy * (1 + p.kdv_orani / 100);
+  }
+  return v != 0 ? util::round_to(v, 6) : 0.0;
+}
+
+double product_unit_kdv_haric(const BeklemeProduct& p) {
+  double v = 0.0;
+  if (p.kpb_kdv_haricfy > 0) {
+    v = p.kpb_kdv_haricfy;
+  } else if (double dahil = product_unit_kdv_dahil(p); dahil > 0) {
+    v = p.kdv_orani > 0 ? dahil / (1 + p.kdv_orani / 100) : dahil;
+  }
+  return v != 0 ? util::round_to(v, 6) : 0.0;
+}
+
+double product_line_total(const BeklemeProduct& p) {
+  double v = 0.0;
+  if (p.kpb_kdv_dahiltutar > 0) {
+    v = p.kpb_kdv_dahiltutar;
+  } else if (double unit = product_unit_kdv_dahil(p); p.miktari > 0 && unit > 0) {
+    v = p.miktari * unit;
+  }
+  return v != 0 ? util::round_to(v, 6) : 0.0;
+}
+
+double compute_toplam(const std::vector<BeklemeProduct>& products) {
+  double sum = 0.0;
+  for (const auto& p : products) sum += product_line_total(p);
+  return util::round_to(sum, 2);
+}
+
+std::vector<BeklemeProduct> renumber_products(std::vector<BeklemeProduct> products) {
+  int n = 0;
+  for (auto& p : products) p.rec_no = ++n;
+  return products;
+}
+
+}  // namespace qorvel::parser
