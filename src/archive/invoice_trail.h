@@ -1,0 +1,75 @@
+#pragma once
+// Invoice trails: one JSON file per invoice written into the ERP, holding the
+// keys of every row written for it, so that it can be checked and undone.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/record_folders.h"
+#include "util/clock.h"
+
+namespace qorvel::archive {
+
+inline constexpr const char* TRAIL_DIRNAME = "faturalar";
+
+struct InvoiceTrail {
+  fs::path path;
+  int64_t blftkodu = 0;
+  std::string fatura_no;
+  std::string carikodu;
+  std::string unvani;
+  int64_t bekleme_blkodu = 0;
+  std::string created_at;
+  double toplam = 0.0;
+  std::vector<int64_t> faturahr_kodlari;
+  std::vector<int64_t> stokhr_kodlari;
+  std::vector<int64_t> carihr_kodlari;
+  std::vector<int64_t> kasahr_kodlari;
+  std::vector<int64_t> bekleme_blkodlari;
+  bool undone = false;
+
+  std::string filename() const { return path.filename().string(); }
+  // The merged pending keys; older trails only carry the single key.
+  std::vector<int64_t> all_bekleme_blkodlari() const;
+};
+
+// What the invoice service hands over for one created invoice.
+struct TrailInput {
+  int64_t blftkodu = 0;
+  std::string fatura_no;
+  std::string carikodu;
+  std::string unvani;
+  int64_t bekleme_blkodu = 0;
+  double toplam = 0.0;
+  std::vector<int64_t> faturahr_kodlari;
+  std::vector<int64_t> stokhr_kodlari;
+  std::vector<int64_t> carihr_kodlari;
+  std::vector<int64_t> kasahr_kodlari;
+  std::vector<int64_t> bekleme_blkodlari;
+  std::string created_by;
+};
+
+class TrailStore {
+ public:
+  TrailStore(RecordFolders folders = RecordFolders::standard(), const util::Clock& clock = util::system_clock());
+
+  // The primary root, created.
+  fs::path trail_root() const;
+  std::vector<std::string> list_months() const;
+  // Writes a new trail file and returns its path; a second trail of the same
+  // invoice within the same second gets its own name. Throws RuntimeError.
+  fs::path save_trail(const TrailInput& in) const;
+  // Trails of one month (or of all), newest first; unreadable files are left out.
+  std::vector<InvoiceTrail> list_trails(const std::optional<std::string>& month = std::nullopt) const;
+  // Flags the trail as undone; an unreadable file is left alone. Write errors throw.
+  void mark_undone(const fs::path& path) const;
+  void delete_trail_file(const fs::path& path) const;
+
+ private:
+  RecordFolders folders_;
+  const util::Clock& clock_;
+};
+
+}  // namespace qorvel::archive

@@ -1,0 +1,169 @@
+#include "archive/invoice_trail.h"
+
+#include "archive_fixture.h"
+
+namespace qorvel::archive::testing {
+namespace {
+
+class TrailTest : public ArchiveTest {
+ protected:
+  TrailStore store() { return TrailStore(folders_, clock_); }
+  fs::path root() { return folders_.app_folder / "faturalar"; }
+  fs::path legacy() { return folders_.exe_folder / "faturalar"; }
+};
+
+TrailInput sample_input() {
+  TrailInput in;
+  in.blftkodu = 98377;
+  in.fatura_no = "GR0000000123";
+  in.carikodu = "C001";
+  in.unvani = "Çağrı Şık Ltd.";
+  in.bekleme_blkodu = 42;
+  in.toplam = 100.0;
+  in.faturahr_kodlari = {11, 12};
+  in.stokhr_kodlari = {21};
+  in.created_by = "sa";
+  return in;
+}
+
+TEST_F(TrailTest, WritesTheExactFileInTheMonthFolderAndReadsItBack) {
+  fs::path path = store().save_trail(sample_input());
+  EXPECT_EQ(path, root() / "2026-05" / "0098377_20260526_154139.json");
+  EXPECT_EQ(content(path), R"({
+  "blftkodu": 98377,
+  "fatura_no": "GR0000000123",
+  "carikodu": "C001",
+  "unvani": "Çağrı Şık Ltd.",
+  "bekleme_blkodu": 42,
+  "bekleme_blkodlari": [
+    42
+  ],
+  "created_at": "2026-05-26T15:41:39",
+  "created_by": "sa",
+  "toplam": 100.0,
+  "faturahr_kodlari": [
+    11,
+    12
+  ],
+  "stokhr_kodlari": [
+    21
+  ],
+  "carihr_kodlari": [],
+  "kasahr_kodlari": [],
+  "undone": false
+})");
+
+  auto trails = store().list_trails("2026-05");
+  ASSERT_EQ(trails.size(), 1u);
+  const InvoiceTrail& t = trails[0];
+  EXPECT_EQ(t.path, path);
+  EXPECT_EQ(t.filename(), "0098377_20260526_154139.json");
+  EXPECT_EQ(t.blftkodu, 98377);
+  EXPECT_EQ(t.unvani, "Çağrı Şık Ltd.");
+  EXPECT_EQ(t.created_at, "2026-05-26T15:41:39");
+  EXPECT_EQ(t.toplam, 100.0);
+  EXPECT_EQ(t.faturahr_kodlari, (std::vector<int64_t>{11, 12}));
+  EXPECT_EQ(t.stokhr_kodlari, (std::vector<int64_t>{21}));
+  EXPECT_EQ(t.bekleme_blkodlari, (std::vector<int64_t>{42}));
+  EXPECT_FALSE(t.undone);
+}
+
+TEST_F(TrailTest, PendingKeyAndKeyListFillEachOther) {
+  struct Case {
+    int64_t key;
+    std::vector<int64_t> keys;
+    int64_t written_key;
+    std::vector<int64_t> written_keys;
+  };
+  const Case cases[] = {{42, {}, 42, {42}}, {0, {7, 9}, 7, {7, 9}}, {5, {7, 9}, 5, {7, 9}}, {0, {}, 0, {}}};
+  int64_t blftkodu = 1;
+  for (const auto& c : cases) {
+    TrailInput in = sample_input();
+    in.blftkodu = blftkodu++;
+    in.bekleme_blkodu = c.key;
+    in.bekleme_blkodlari = c.keys;
+    store().save_trail(in);
+  }
+  auto trails = store().list_trails();
+  ASSERT_EQ(trails.size(), 4u);
+  for (const auto& t : trails) {  // newest first: same time, so by blftkodu descending
+    const Case& c = cases[static_cast<size_t>(t.blftkodu - 1)];
+    EXPECT_EQ(t.bekleme_blkodu, c.written_key) << t.blftkodu;
+    EXPECT_EQ(t.bekleme_blkodlari, c.written_keys) << t.blftkodu;
+    EXPECT_EQ(t.all_bekleme_blkodlari(), c.written_keys) << t.blftkodu;
+  }
+  EXPECT_EQ(trails.front().blftkodu, 4);
+}
+
+TEST_F(TrailTest, NamesArePaddedNeverCutAndNeverReplaced) {
+  TrailInput in = sample_input();
+  in.blftkodu = 12;
+  fs::path first = store().save_trail(in);
+  fs::path second = store().save_trail(in);  // same invoice key within the same second
+  in.blftkodu = 20480001;
+  fs::path wide = store().save_trail(in);
+  EXPECT_EQ(first.filename(), "0000012_20260526_154139.json");
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(second.filename().string().starts_with("0000012_20260526_154139"));
+  EXPECT_EQ(wide.filename(), "20480001_20260526_154139.json");
+  EXPECT_EQ(store().list_trails().size(), 3u);
+}
+
+TEST_F(TrailTest, ListsBothRootsSkipsBadFilesAndPrefersThePrimaryCopy) {
+  EXPECT_TRUE(store().list_months().empty());
+  EXPECT_TRUE(store().list_trails().empty());
+  EXPECT_TRUE(fs::is_directory(root()));
+
+  clock_.set(at(2026, 5, 2));
+  fs::path primary = store().save_trail(sample_input());
+  put(legacy() / "2026-05" / primary.filename(), R"({"blftkodu": 1, "created_at": "2099-01-01T00:00:00"})");
+  put(legacy() / "2026-05" / "0000777_x.json",
+      R"({"blftkodu": "777", "created_at": "2026-05-03T09:00:00", "toplam": "45.5", "undone": 1,
+          "stokhr_kodlari": [1.9, "2", "x", null], "bekleme_blkodu": 8})");
+  put(legacy() / "2026-04" / "0000555_y.json", R"({"blftkodu": 555.7, "created_at": "2026-04-30T10:00:00"})");
+  put(root() / "2026-05" / "truncated.json", "{");
+  put(root() / "2026-05" / "bom.json", "\xEF\xBB\xBF{\"blftkodu\": 3}");
+  put(root() / "2026-05" / "array.json", "[1, 2]");
+  put(root() / "2026-05" / "notes.txt", "{}");
+  fs::create_directories(root() / "misc");
+
+  EXPECT_EQ(store().list_months(), (std::vector<std::string>{"misc", "2026-05", "2026-04"}));
+
+  auto month = store().list_trails("2026-05");
+  ASSERT_EQ(month.size(), 2u);
+  EXPECT_EQ(month[0].blftkodu, 777);
+  EXPECT_EQ(month[0].toplam, 45.5);
+  EXPECT_TRUE(month[0].undone);
+  EXPECT_EQ(month[0].stokhr_kodlari, (std::vector<int64_t>{1, 2}));
+  EXPECT_TRUE(month[0].bekleme_blkodlari.empty());
+  EXPECT_EQ(month[0].all_bekleme_blkodlari(), (std::vector<int64_t>{8}));
+  EXPECT_EQ(month[1].path, primary);
+
+  auto all = store().list_trails();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2].blftkodu, 555);
+}
+
+TEST_F(TrailTest, MarkUndoneKeepsKeysAndMovesItsTime) {
+  fs::path path = store().save_trail(sample_input());
+  clock_.set(at(2026, 6, 1, 8, 0, 0));
+  store().mark_undone(path);
+  clock_.set(at(2026, 6, 2, 9, 30, 0));
+  store().mark_undone(path);
+  std::string text = content(path);
+  EXPECT_TRUE(text.ends_with("  \"undone\": true,\n  \"undone_at\": \"2026-06-02T09:30:00\"\n}")) << text;
+  EXPECT_EQ(text.find("undone_at"), text.rfind("undone_at"));
+  EXPECT_TRUE(text.starts_with("{\n  \"blftkodu\": 98377,\n  \"fatura_no\""));
+  EXPECT_TRUE(store().list_trails()[0].undone);
+
+  put(root() / "2026-05" / "bad.json", "{");
+  store().mark_undone(root() / "2026-05" / "bad.json");
+  EXPECT_EQ(content(root() / "2026-05" / "bad.json"), "{");
+
+  store().delete_trail_file(path);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_NO_THROW(store().delete_trail_file(path));
+}
+
+}  // namespace
+}  // namespace qorvel::archive::testing
