@@ -19,9 +19,9 @@ std::string Decimal::to_text() const {
   uint64_t mag = neg ? static_cast<uint64_t>(-(unscaled + 1)) + 1 : static_cast<uint64_t>(unscaled);
   std::string digits = std::to_string(mag);
   size_t frac = static_cast<size_t>(-scale);
-  if (digits.size() <= frac) digits.insert(0, frac - digits.size() + 1, '0');
-  digits.insert(digits.size() - frac, ".");
-  return (neg ? "-" : "") + digits;
+  if (digits.size() <= frac) digits = std::string(frac - digits.size() + 1, '0') + digits;
+  const size_t int_len = digits.size() - frac;
+  return (neg ? "-" : "") + digits.substr(0, int_len) + '.' + digits.substr(int_len);
 }
 
 bool Value::is_number() const {
