@@ -179,9 +179,11 @@ class ErpClient {
   virtual int64_t insert_row(Connection& con, const ErpRow& row);
 
   // ---- deletion and prefix search -------------------------------------------
-  // Removes one invoice's rows on the caller's connection, without committing.
-  // Backend rules differ (SQL Server finds rows without keys by document number
-  // and integration text; Firebird only by the given keys or FT_ marker).
+  // Removes one invoice's rows on the caller's connection, without committing:
+  // cash, account, stock-move and line rows, then the header. With key lists
+  // the listed rows go; without, the rows are found by the invoice's markers
+  // (ENTEGRASYON FT_/FTO_/FTK_ + key, BLFTKODU; SQL Server also by number).
+  // Returns (stock moves, lines, headers) deleted.
   virtual DeleteCounts delete_invoice_rows(Connection& con, int64_t blftkodu, const InvoiceKeys& keys,
                                            const std::string& fatura_no) = 0;
   // Whole deletion in its own connection and transaction: all or nothing.

@@ -75,18 +75,19 @@ std::vector<std::string> FirebirdErpClient::list_kasa_adlari(Connection* con) {
 
 DeleteCounts FirebirdErpClient::delete_invoice_rows(Connection& con, int64_t blftkodu, const InvoiceKeys& keys,
                                                     const std::string&) {
+  // The trail's keys first; then whatever still carries the invoice's markers,
+  // so that no account, cash, stock or line row outlives its invoice.
+  auto marker = [&](const char* prefix) { return util::utf8_left(prefix + std::to_string(blftkodu), 30); };
   DeleteCounts counts;
   delete_each(con, "DELETE FROM KASAHR WHERE BLKODU = ?", keys.kasahr);
+  con.execute("DELETE FROM KASAHR WHERE BLCHKODU IN (SELECT BLKODU FROM CARIHR WHERE ENTEGRASYON = ?)",
+              {marker("FTK_")});
   delete_each(con, "DELETE FROM CARIHR WHERE BLKODU = ?", keys.carihr);
-  if (!keys.stokhr.empty())
-    counts.stokhr = delete_each(con, "DELETE FROM STOKHR WHERE BLKODU = ?", keys.stokhr);
-  else
-    counts.stokhr = counted(con.execute("DELETE FROM STOKHR WHERE ENTEGRASYON = ?",
-                                        {util::utf8_left("FT_" + std::to_string(blftkodu), 30)}));
-  if (!keys.faturahr.empty())
-    counts.faturahr = delete_each(con, "DELETE FROM FATURAHR WHERE BLKODU = ?", keys.faturahr);
-  else
-    counts.faturahr = counted(con.execute("DELETE FROM FATURAHR WHERE BLFTKODU = ?", {blftkodu}));
+  con.execute("DELETE FROM CARIHR WHERE ENTEGRASYON IN (?, ?)", {marker("FTO_"), marker("FTK_")});
+  counts.stokhr = delete_each(con, "DELETE FROM STOKHR WHERE BLKODU = ?", keys.stokhr) +
+                  counted(con.execute("DELETE FROM STOKHR WHERE ENTEGRASYON = ?", {marker("FT_")}));
+  counts.faturahr = delete_each(con, "DELETE FROM FATURAHR WHERE BLKODU = ?", keys.faturahr) +
+                    counted(con.execute("DELETE FROM FATURAHR WHERE BLFTKODU = ?", {blftkodu}));
   counts.fatura = counted(con.execute("DELETE FROM FATURA WHERE BLKODU = ?", {blftkodu}));
   return counts;
 }
