@@ -1,5 +1,6 @@
 #include "db/erp_client.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "util/errors.h"
@@ -118,9 +119,14 @@ std::vector<std::string> ErpClient::list_depo_adlari(Connection* con) {
       // No DEPO table (or no AKTIF column): the names used in stock moves serve.
     }
     if (!names.empty()) return names;
-    return trimmed_first_column(c.execute("SELECT DEPO_ADI FROM " + table_sql("STOKHR", wolvox_db()) +
+    // Blank-padded variants of one name group apart in SQL; show each name once.
+    names = trimmed_first_column(c.execute("SELECT DEPO_ADI FROM " + table_sql("STOKHR", wolvox_db()) +
                                    " WHERE DEPO_ADI IS NOT NULL AND " + sql_trim("DEPO_ADI") +
                                    " <> '' GROUP BY DEPO_ADI ORDER BY DEPO_ADI"));
+    std::vector<std::string> distinct;
+    for (std::string& n : names)
+      if (std::find(distinct.begin(), distinct.end(), n) == distinct.end()) distinct.push_back(std::move(n));
+    return distinct;
   });
 }
 

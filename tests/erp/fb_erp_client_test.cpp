@@ -101,7 +101,7 @@ TEST_F(FbErpClientTest, TableExistenceIsCachedForTheClientsLife) {
 }
 
 TEST_F(FbErpClientTest, CashBoxesAndTheirMatch) {
-  exec("INSERT INTO KASA (BLKODU, KASA_ADI, AKTIF) VALUES (1, ' MERKEZ KASA ', 1)");
+  exec("INSERT INTO KASA (BLKODU, KASA_ADI, AKTIF) VALUES (1, 'MERKEZ KASA  ', 1)");
   exec("INSERT INTO KASA (BLKODU, KASA_ADI, AKTIF) VALUES (2, 'MANISA', NULL)");
   exec("INSERT INTO KASA (BLKODU, KASA_ADI, AKTIF) VALUES (3, 'ESKI', 0)");
   exec("INSERT INTO KASA (BLKODU, KASA_ADI, AKTIF) VALUES (4, '', 1)");

@@ -69,7 +69,8 @@ std::string fill(std::string sql, const TestInvoice& inv) {
 TEST_P(VerifyFailureTest, IsDetected) {
   static int64_t next_key = 400;
   auto c = client();
-  TestInvoice inv = sample_invoice(++next_key, "GR0" + std::to_string(next_key), 3);
+  int64_t key = ++next_key;
+  TestInvoice inv = sample_invoice(key, "GR0" + std::to_string(key), 3);
   inv.lines[0].miktar = 10;
   write_invoice(c, inv);
   for (const std::string& sql : GetParam().sql) exec(fill(sql, inv));
@@ -201,7 +202,8 @@ TEST_F(RepairTest, OnlyLiveTracedShortMovesUnderThePrefix) {
   };
   int64_t key = 900;
   for (const Case& k : cases) {
-    TestInvoice inv = sample_invoice(++key, "RQ" + std::to_string(key), 1);
+    ++key;
+    TestInvoice inv = sample_invoice(key, "RQ" + std::to_string(key), 1);
     inv.lines[0].miktar = 10;
     write_invoice(c, inv);
     exec("UPDATE STOKHR SET KPB_CMIK = 1 WHERE BLKODU = ?", {inv.lines[0].move_key});
