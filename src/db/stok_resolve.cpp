@@ -172,6 +172,11 @@ StokMatch resolve_product_stok(ErpClient& client, Connection& con, const StokLoo
   return miss(!barkod.empty() ? barkod : kod);
 }
 
+StokMatch resolve_product_stok(ErpClient& client, Connection& con, const parser::BeklemeProduct& product,
+                               bool faturahr) {
+  return resolve_product_stok(client, con, StokLookup{product.barkodu, product.stok_kodu, product.stok_adi}, faturahr);
+}
+
 std::string fetch_stok_barkodu(ErpClient& client, Connection& con, std::optional<int64_t> blkodu) {
   if (!blkodu || *blkodu == 0) return {};
   ResultSet rs = con.execute("SELECT " + client.sql_first(1) + " BARKODU FROM " +

@@ -11,6 +11,7 @@
 
 #include "db/connection.h"
 #include "db/erp_client.h"
+#include "parser/dataset.h"
 
 namespace qorvel::db {
 
@@ -49,6 +50,8 @@ StokMatch resolve_stok_faturahr(ErpClient& client, Connection& con, std::string_
 StokMatch resolve_stok_by_adi(ErpClient& client, Connection& con, std::string_view adi, bool faturahr);
 // Barcode variants, then the code as stock code and as barcode, then a unique name.
 StokMatch resolve_product_stok(ErpClient& client, Connection& con, const StokLookup& product,
+                               bool faturahr = false);
+StokMatch resolve_product_stok(ErpClient& client, Connection& con, const parser::BeklemeProduct& product,
                                bool faturahr = false);
 
 // BARKODU of a card, trimmed; "" for an absent/zero key or no row.

@@ -19,6 +19,17 @@ std::string first_of(const std::string& a, const std::string& b) { return util::
 
 }  // namespace
 
+StokTalep stok_talep(const parser::BeklemeProduct& p) {
+  return {p.lookup_code(), p.stok_kodu, p.stok_adi, p.barkodu, p.miktari};
+}
+
+std::vector<StokYetersizlik> check_stok_yeterli(db::ErpClient& client, db::Connection& con,
+                                                const std::vector<parser::BeklemeProduct>& products) {
+  std::vector<StokTalep> lines;
+  for (const parser::BeklemeProduct& p : products) lines.push_back(stok_talep(p));
+  return check_stok_yeterli(client, con, lines);
+}
+
 std::vector<StokYetersizlik> check_stok_yeterli(db::ErpClient& client, db::Connection& con,
                                                 const std::vector<StokTalep>& lines) {
   std::vector<StokYetersizlik> unresolved;
@@ -73,6 +84,10 @@ bool product_has_shortage(const StokTalep& product, const std::set<std::string>&
        {util::trim(product.stok_kodu), util::trim(product.barkodu), util::trim(product.lookup_code)})
     if (!k.empty() && keys.count(k)) return true;
   return false;
+}
+
+bool product_has_shortage(const parser::BeklemeProduct& product, const std::set<std::string>& keys) {
+  return product_has_shortage(stok_talep(product), keys);
 }
 
 std::string stok_qty_text(double v) { return util::format_qty(v); }

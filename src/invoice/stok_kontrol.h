@@ -7,6 +7,7 @@
 
 #include "db/connection.h"
 #include "db/erp_client.h"
+#include "parser/dataset.h"
 
 namespace qorvel::invoice {
 
@@ -27,16 +28,22 @@ struct StokTalep {
   double miktar = 0.0;
 };
 
+StokTalep stok_talep(const parser::BeklemeProduct& product);
+
 // Unresolved products first (in order), then each card whose summed demand
 // exceeds its stock on hand by more than 0.000001 (order of first appearance).
 // Database errors propagate.
 std::vector<StokYetersizlik> check_stok_yeterli(db::ErpClient& client, db::Connection& con,
                                                 const std::vector<StokTalep>& lines);
+// The products of one or more pending records, in order.
+std::vector<StokYetersizlik> check_stok_yeterli(db::ErpClient& client, db::Connection& con,
+                                                const std::vector<parser::BeklemeProduct>& products);
 
 // Non-empty trimmed stock codes and barcodes of the shortages.
 std::set<std::string> shortage_match_keys(const std::vector<StokYetersizlik>& shortages);
 // Whether a product's trimmed stock code, barcode or lookup code is among the keys.
 bool product_has_shortage(const StokTalep& product, const std::set<std::string>& keys);
+bool product_has_shortage(const parser::BeklemeProduct& product, const std::set<std::string>& keys);
 
 // Quantity text of the shortage lists (2.5, 0.125, 7).
 std::string stok_qty_text(double v);

@@ -128,6 +128,28 @@ TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, con
   return evaluate_snapshot(snap, blftkodu, expected_no, expected_total, line_keys, stok_keys);
 }
 
+TransferVerifyResult verify_transfer(db::ErpClient& client, const archive::InvoiceTrail& trail) {
+  if (trail.undone) {
+    TransferVerifyResult r;
+    r.blftkodu = trail.blftkodu;
+    r.fatura_no = trail.fatura_no;
+    r.checks.push_back(
+        {false, "Durum", "aktif fatura", "geri alınmış", "Geri alınan aktarım Wolvox'ta yok sayılır."});
+    return r;
+  }
+  std::optional<double> total;
+  if (trail.toplam != 0) total = trail.toplam;
+  return verify_invoice(client, trail.blftkodu, trail.fatura_no, total, trail.faturahr_kodlari,
+                        trail.stokhr_kodlari);
+}
+
+std::vector<TransferVerifyResult> verify_trails(db::ErpClient& client,
+                                                const std::vector<archive::InvoiceTrail>& trails) {
+  std::vector<TransferVerifyResult> out;
+  for (const archive::InvoiceTrail& t : trails) out.push_back(verify_transfer(client, t));
+  return out;
+}
+
 TransferVerifyResult verify_blftkodu(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,
                                      std::optional<double> expected_total) {
   return verify_invoice(client, blftkodu, expected_no, expected_total, {}, {});

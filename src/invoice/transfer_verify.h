@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/invoice_trail.h"
 #include "db/erp_client.h"
 
 namespace qorvel::invoice {
@@ -85,6 +86,10 @@ TransferVerifyResult evaluate_snapshot(const InvoiceSnapshot& snap, int64_t blft
 TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,
                                     std::optional<double> expected_total, const std::vector<int64_t>& line_keys,
                                     const std::vector<int64_t>& stok_keys);
+// An undone trail fails "Durum"; otherwise the trail's number, total (when not
+// 0) and keys are checked.
+TransferVerifyResult verify_transfer(db::ErpClient& client, const archive::InvoiceTrail& trail);
+std::vector<TransferVerifyResult> verify_trails(db::ErpClient& client, const std::vector<archive::InvoiceTrail>& trails);
 TransferVerifyResult verify_blftkodu(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no = {},
                                      std::optional<double> expected_total = std::nullopt);
 

@@ -127,7 +127,19 @@ TEST_F(StokResolveTest, StockCheckSumsPerCardAndListsUnresolvedFirst) {
   EXPECT_TRUE(invoice::product_has_shortage(lines[1], keys));
   EXPECT_FALSE(invoice::product_has_shortage(lines[4], keys));
   EXPECT_FALSE(invoice::product_has_shortage(lines[1], {}));
-  EXPECT_TRUE(invoice::check_stok_yeterli(c, *con, {}).empty());
+  EXPECT_TRUE(invoice::check_stok_yeterli(c, *con, std::vector<invoice::StokTalep>{}).empty());
+
+  parser::BeklemeProduct elma;
+  elma.stok_kodu = "ELMA";
+  elma.miktari = 6;
+  parser::BeklemeProduct ayva;
+  ayva.barkodu = "A-100";
+  ayva.miktari = 0;
+  auto from_products = invoice::check_stok_yeterli(c, *con, std::vector<parser::BeklemeProduct>{elma, ayva});
+  ASSERT_EQ(from_products.size(), 1u);
+  EXPECT_EQ(from_products[0].stok_kodu, "ELMA");
+  EXPECT_TRUE(invoice::product_has_shortage(elma, invoice::shortage_match_keys(from_products)));
+  EXPECT_FALSE(invoice::product_has_shortage(ayva, invoice::shortage_match_keys(from_products)));
 }
 
 }  // namespace

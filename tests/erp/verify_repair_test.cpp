@@ -159,6 +159,31 @@ TEST_F(VerifyTest, ReadErrorBecomesAFailedResult) {
   EXPECT_EQ(r.summary_line(), "GR0005: bağlantı yok");
 }
 
+TEST_F(VerifyTest, TrailsAreVerifiedInOrder) {
+  auto c = client();
+  TestInvoice inv = sample_invoice(701, "GR0701", 2);
+  write_invoice(c, inv);
+  archive::InvoiceTrail trail;
+  trail.blftkodu = inv.blkodu;
+  trail.fatura_no = inv.fatura_no;
+  trail.toplam = inv.genel + 1;
+  trail.faturahr_kodlari = inv.keys().faturahr;
+  trail.stokhr_kodlari = inv.keys().stokhr;
+  archive::InvoiceTrail undone = trail;
+  undone.undone = true;
+  archive::InvoiceTrail no_total = trail;
+  no_total.toplam = 0;
+  auto results = invoice::verify_trails(c, {trail, undone, no_total});
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(failed(results[0]), std::vector<std::string>{"Genel toplam"});
+  ASSERT_EQ(results[1].checks.size(), 1u);
+  EXPECT_EQ(results[1].checks[0].name, "Durum");
+  EXPECT_EQ(results[1].checks[0].actual, "geri alınmış");
+  EXPECT_FALSE(results[1].ok);
+  EXPECT_TRUE(results[2].ok);
+  EXPECT_EQ(check(results[2], "Genel toplam"), nullptr);
+}
+
 class RepairTest : public ErpDbTest {};
 
 TEST_F(RepairTest, ShortExitIsFixedExactlyOnce) {
