@@ -80,6 +80,11 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::string utf8_replace_invalid(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  return to_utf8(from_utf8(bytes));
+}
+
 bool decode_cp1254(std::string_view bytes, std::string& out) {
   UErrorCode err = U_ZERO_ERROR;
   UConverter* conv = ucnv_open("windows-1254", &err);

@@ -18,6 +18,8 @@ std::string trim(std::string_view s);
 std::string trim_ascii(std::string_view s);
 
 bool is_valid_utf8(std::string_view bytes);
+// Bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.
+std::string utf8_replace_invalid(std::string_view bytes);
 // Bytes as UTF-8, else Windows-1254, else Latin-1 (which always succeeds).
 // A UTF-8 byte-order mark stays as U+FEFF.
 std::string decode_bytes(std::string_view bytes);

@@ -32,3 +32,9 @@ TEST(Text, Utf8LengthAndCut) {
   EXPECT_EQ(utf8_left("çağrı", 3), "çağ");
   EXPECT_EQ(utf8_left("ab", 5), "ab");
 }
+
+TEST(Utf8ReplaceInvalid, ReplacesOnlyIllFormedSequences) {
+  EXPECT_EQ(utf8_replace_invalid("çay"), "çay");
+  EXPECT_EQ(utf8_replace_invalid(std::string("a\xff" "b\0c", 5)), std::string("a\xef\xbf\xbd" "b\0c", 7));
+  EXPECT_EQ(utf8_replace_invalid("\xc3"), "\xef\xbf\xbd");
+}
