@@ -82,29 +82,34 @@ TEST(LinePricing, DiscountedAndUndiscountedLines) {
 }
 
 TEST(IskontoTotals, DocumentTotals) {
+  struct Line {
+    double miktari, kdv, dahilfy, dahiltutar;
+  };
   struct Case {
     const char* name;
-    std::vector<BeklemeProduct> products;
+    std::vector<Line> lines;
     AltIskonto isk;
     IskontoTotals want;
   };
   const Case cases[] = {
-      {"line discount only", {product(2, 20, 100, 170)}, {},
+      {"line discount only", {{2, 20, 100, 170}}, {},
        {170, 166.67, 25, 141.67, 28.33, 170, 20, 2, true, 15}},
-      {"no discount", {product(1, 20, 60, 60)}, {}, {60, 50, 0, 50, 10, 60, 20, 1, false, 0}},
-      {"document discount spread by rate", {product(1, 20, 60, 60), product(1, 10, 110, 110)},
+      {"no discount", {{1, 20, 60, 60}}, {}, {60, 50, 0, 50, 10, 60, 20, 1, false, 0}},
+      {"document discount spread by rate", {{1, 20, 60, 60}, {1, 10, 110, 110}},
        percent(10), {170, 150, 15, 135, 18, 153, 20, 2, true, 10}},
-      {"document discount, one rate", {product(2, 10, 55, 110)}, percent(10),
+      {"document discount, one rate", {{2, 10, 55, 110}}, percent(10),
        {110, 100, 10, 90, 9, 99, 10, 2, true, 10}},
       // Goods without VAT carry no VAT under a document discount either.
-      {"document discount, all rates 0", {product(1, 0, 100, 100)}, percent(10),
+      {"document discount, all rates 0", {{1, 0, 100, 100}}, percent(10),
        {100, 100, 10, 90, 0, 90, 20, 1, true, 10}},
-      {"discount by factor", {product(1, 0, 200, 200)}, [] { AltIskonto a; a.factor = 0.75; a.tutar = 50; return a; }(),
+      {"discount by factor", {{1, 0, 200, 200}}, [] { AltIskonto a; a.factor = 0.75; a.tutar = 50; return a; }(),
        {200, 200, 50, 150, 0, 150, 20, 1, true, 25}},
       {"empty set", {}, percent(10), {0, 0, 0, 0, 0, 0, 20, 0, false, 0}},
   };
   for (const auto& c : cases) {
-    IskontoTotals t = compute_iskonto_totals(c.products, c.isk);
+    std::vector<BeklemeProduct> products;
+    for (const Line& l : c.lines) products.push_back(product(l.miktari, l.kdv, l.dahilfy, l.dahiltutar));
+    IskontoTotals t = compute_iskonto_totals(products, c.isk);
     EXPECT_DOUBLE_EQ(t.satir, c.want.satir) << c.name;
     EXPECT_DOUBLE_EQ(t.alt, c.want.alt) << c.name;
     EXPECT_DOUBLE_EQ(t.isk_tutar, c.want.isk_tutar) << c.name;
@@ -115,7 +120,7 @@ TEST(IskontoTotals, DocumentTotals) {
     EXPECT_DOUBLE_EQ(t.miktar, c.want.miktar) << c.name;
     EXPECT_EQ(t.active, c.want.active) << c.name;
     EXPECT_DOUBLE_EQ(t.isk_yuzdesi, c.want.isk_yuzdesi) << c.name;
-    EXPECT_DOUBLE_EQ(net_genel_after_iskonto(c.products, c.isk), c.want.genel) << c.name;
+    EXPECT_DOUBLE_EQ(net_genel_after_iskonto(products, c.isk), c.want.genel) << c.name;
   }
 }
 
