@@ -9,13 +9,13 @@ using namespace qorvel::parser;
 namespace {
 
 BeklemeProduct product(double miktari, double kdv, double dahilfy, double dahiltutar,
-                       RawFields raw = {}) {
+                       const RawFields& raw = RawFields()) {
   BeklemeProduct p;
   p.miktari = miktari;
   p.kdv_orani = kdv;
   p.kpb_kdv_dahilfy = dahilfy;
   p.kpb_kdv_dahiltutar = dahiltutar;
-  p.raw = std::move(raw);
+  p.raw = raw;
   return p;
 }
 
