@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-qpa-plugins libgl-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc
