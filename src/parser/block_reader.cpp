@@ -9,22 +9,49 @@ namespace qorvel::parser {
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 1469598103934665603ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
 constexpr size_t kIndexSize = 256;
 
+// Key characters: bit 1; lower-case letters also bit 2.
+struct KeyTable {
+  unsigned char bits[256] = {};
+  constexpr KeyTable() {
+    for (int c = 0; c < 256; ++c) {
+      bool key = scan::is_key_char(static_cast<unsigned char>(c));
+      bool lower = c >= 'a' && c <= 'z';
+      bits[c] = static_cast<unsigned char>((key ? 1 : 0) | (lower ? 2 : 0));
+    }
+  }
+};
+constexpr KeyTable kKeys;
+
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+uint64_t load_short(const char* p, size_t n) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < n; ++i) v |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+  return v;
+}
+
+// Keys are short; their first and last eight bytes and length tell them apart.
 uint64_t hash_key(std::string_view key) {
-  uint64_t h = kFnvOffset;
-  for (unsigned char c : key) h = (h ^ c) * kFnvPrime;
-  return h;
+  bool wide = key.size() >= 8;
+  uint64_t a = wide ? load8(key.data()) : load_short(key.data(), key.size());
+  uint64_t b = wide ? load8(key.data() + key.size() - 8) : 0;
+  uint64_t h = (a ^ (key.size() * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+  h ^= (b + (h >> 29)) * 0x94D049BB133111EBull;
+  return h ^ (h >> 32);
 }
 
 }  // namespace
 
 bool BlockReader::read(std::string_view body) {
-  keys_.clear();
+  upper_.clear();
+  upper_.reserve(body.size());  // never grows while reading: key views stay valid
   fields_.clear();
-  hashes_.clear();
   if (index_.size() != kIndexSize) index_.assign(kIndexSize, -1);
   else std::fill(index_.begin(), index_.end(), -1);
   if (!scan_keys(body) && !scan_loose(body)) return false;
@@ -44,23 +71,29 @@ std::optional<std::string_view> BlockReader::find(std::string_view key) const {
 bool BlockReader::scan_keys(std::string_view body) {
   const char* base = body.data();
   size_t pos = 0;
-  size_t key_start = 0, key_end = 0, value_start = std::string_view::npos;
+  std::string_view key;
+  bool key_lower = false;
+  size_t value_start = std::string_view::npos;
   while (pos < body.size()) {
     const void* hit = std::memchr(base + pos, '=', body.size() - pos);
     if (!hit) break;
     size_t eq = static_cast<size_t>(static_cast<const char*>(hit) - base);
     pos = eq + 1;
     size_t s = eq;
-    while (s > 0 && scan::is_key_char(static_cast<unsigned char>(base[s - 1]))) --s;
+    unsigned char bits = 0, b;
+    while (s > 0 && ((b = kKeys.bits[static_cast<unsigned char>(base[s - 1])]) & 1)) {
+      bits |= b;
+      --s;
+    }
     if (s == eq || (s > 0 && scan::space_before(body, s) == 0)) continue;
     if (value_start != std::string_view::npos)
-      add(body.substr(key_start, key_end - key_start), body.substr(value_start, s - value_start));
-    key_start = s;
-    key_end = eq;
+      add(key, key_lower, body.substr(value_start, s - value_start));
+    key = body.substr(s, eq - s);
+    key_lower = (bits & 2) != 0;
     value_start = eq + 1;
   }
   if (value_start == std::string_view::npos) return false;
-  add(body.substr(key_start, key_end - key_start), body.substr(value_start));
+  add(key, key_lower, body.substr(value_start));
   return true;
 }
 
@@ -73,9 +106,13 @@ bool BlockReader::scan_loose(std::string_view body) {
     size_t eq = body.find('=', pos);
     if (eq == std::string_view::npos) return false;
     size_t s = eq;
-    while (s > pos && scan::is_key_char(static_cast<unsigned char>(body[s - 1]))) --s;
+    bool lower = false;
+    while (s > pos && scan::is_key_char(static_cast<unsigned char>(body[s - 1]))) {
+      lower = lower || (body[s - 1] >= 'a' && body[s - 1] <= 'z');
+      --s;
+    }
     if (s < eq) {
-      add(body.substr(s, eq - s), body.substr(eq + 1));
+      add(body.substr(s, eq - s), lower, body.substr(eq + 1));
       return true;
     }
     pos = eq + 1;
@@ -88,9 +125,7 @@ size_t BlockReader::probe(uint64_t hash, std::string_view key) const {
     int32_t f = index_[i];
     if (f < 0) return i;
     const Field& fd = fields_[static_cast<size_t>(f)];
-    if (hashes_[static_cast<size_t>(f)] == hash &&
-        std::string_view(keys_).substr(fd.key_off, fd.key_len) == key)
-      return i;
+    if (fd.hash == hash && fd.key == key) return i;
   }
 }
 
@@ -98,37 +133,35 @@ void BlockReader::grow_index() {
   index_.assign(index_.size() * 2, -1);
   size_t mask = index_.size() - 1;
   for (size_t f = 0; f < fields_.size(); ++f) {
-    size_t i = static_cast<size_t>(hashes_[f]) & mask;
+    size_t i = static_cast<size_t>(fields_[f].hash) & mask;
     while (index_[i] >= 0) i = (i + 1) & mask;
     index_[i] = static_cast<int32_t>(f);
   }
 }
 
-void BlockReader::add(std::string_view key, std::string_view value) {
-  size_t off = keys_.size();
-  keys_.resize(off + key.size());
-  for (size_t i = 0; i < key.size(); ++i) keys_[off + i] = scan::ascii_upper(key[i]);
-  std::string_view upper = std::string_view(keys_).substr(off, key.size());
-  uint64_t h = hash_key(upper);
-  size_t slot = probe(h, upper);
+void BlockReader::add(std::string_view key, bool has_lower, std::string_view value) {
+  if (has_lower) {
+    size_t off = upper_.size();
+    for (char c : key) upper_.push_back(scan::ascii_upper(c));
+    key = std::string_view(upper_).substr(off, key.size());
+  }
+  uint64_t h = hash_key(key);
+  size_t slot = probe(h, key);
   if (index_[slot] >= 0) {
     fields_[static_cast<size_t>(index_[slot])].value = value;  // later value, first place
-    keys_.resize(off);
     return;
   }
   index_[slot] = static_cast<int32_t>(fields_.size());
-  fields_.push_back({off, key.size(), value});
-  hashes_.push_back(h);
+  fields_.push_back({key, value, h});
   if (fields_.size() * 2 > index_.size()) grow_index();
 }
 
 RawFields BlockReader::fields() const {
   RawFields out;
-  size_t bytes = keys_.size();
-  for (const Field& f : fields_) bytes += f.value.size();
+  size_t bytes = 0;
+  for (const Field& f : fields_) bytes += f.key.size() + f.value.size();
   out.reserve(bytes, fields_.size());
-  for (const Field& f : fields_)
-    out.append(std::string_view(keys_).substr(f.key_off, f.key_len), f.value);
+  for (const Field& f : fields_) out.append_unaliased(f.key, f.value);
   return out;
 }
 

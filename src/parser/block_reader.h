@@ -23,18 +23,18 @@ class BlockReader {
 
  private:
   struct Field {
-    size_t key_off, key_len;  // in keys_
-    std::string_view value;   // untrimmed
+    std::string_view key;    // upper case: in the body or in upper_
+    std::string_view value;  // untrimmed until read() ends
+    uint64_t hash;
   };
   bool scan_keys(std::string_view body);
   bool scan_loose(std::string_view body);
-  void add(std::string_view key, std::string_view value);
+  void add(std::string_view key, bool has_lower, std::string_view value);
   size_t probe(uint64_t hash, std::string_view key) const;
   void grow_index();
 
-  std::string keys_;
+  std::string upper_;  // upper-cased copies of keys written in lower case
   std::vector<Field> fields_;
-  std::vector<uint64_t> hashes_;
   std::vector<int32_t> index_;  // open addressing over fields_, -1 empty
 };
 

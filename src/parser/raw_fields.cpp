@@ -1,5 +1,7 @@
 #include "parser/raw_fields.h"
 
+#include <functional>
+
 namespace qorvel::parser {
 
 RawFields::RawFields(std::initializer_list<std::pair<std::string_view, std::string_view>> entries) {
@@ -30,7 +32,8 @@ RawFields::Entry RawFields::at(size_t i) const {
 size_t RawFields::store(std::string_view s) {
   size_t off = data_.size();
   const char* base = data_.data();
-  if (!s.empty() && s.data() >= base && s.data() < base + data_.size()) {
+  if (!s.empty() && std::less_equal<const char*>()(base, s.data()) &&
+      std::less<const char*>()(s.data(), base + data_.size())) {
     std::string copy(s);  // a view into our own buffer would dangle on growth
     data_.append(copy);
   } else {

@@ -49,6 +49,12 @@ class RawFields {
   // Appends without looking for an existing key (the reader has its own index).
   size_t append(std::string_view key, std::string_view value);
   void replace_value(size_t i, std::string_view value);
+  // append() for texts that do not point into this map.
+  void append_unaliased(std::string_view key, std::string_view value) {
+    size_t off = data_.size();
+    data_.append(key).append(value);
+    slots_.push_back({off, key.size(), off + key.size(), value.size()});
+  }
   void reserve(size_t bytes, size_t entries);
 
   friend bool operator==(const RawFields& a, const RawFields& b);

@@ -42,37 +42,16 @@ bool iequal_ascii(std::string_view a, std::string_view lower) {
 
 }  // namespace
 
-size_t space_at(std::string_view s, size_t pos) {
-  if (pos >= s.size()) return 0;
-  auto c = static_cast<unsigned char>(s[pos]);
-  if (c < 0x80) return is_ascii_space(c) ? 1 : 0;
+size_t space_at_slow(std::string_view s, size_t pos) {
   for (size_t len : {size_t{2}, size_t{3}})
     if (char32_t cp = decode_at(s, pos, len); cp && is_space_code_point(cp)) return len;
   return 0;
 }
 
-size_t space_before(std::string_view s, size_t pos) {
-  if (pos == 0 || pos > s.size()) return 0;
-  auto c = static_cast<unsigned char>(s[pos - 1]);
-  if (c < 0x80) return is_ascii_space(c) ? 1 : 0;
+size_t space_before_slow(std::string_view s, size_t pos) {
   for (size_t len : {size_t{2}, size_t{3}})
     if (pos >= len && space_at(s, pos - len) == len) return len;
   return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e) {
-    size_t n = space_at(s, b);
-    if (n == 0 || b + n > e) break;
-    b += n;
-  }
-  while (e > b) {
-    size_t n = space_before(s, e);
-    if (n == 0 || e - n < b) break;
-    e -= n;
-  }
-  return s.substr(b, e - b);
 }
 
 bool is_blank(std::string_view s) { return trim(s).empty(); }

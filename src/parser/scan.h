@@ -6,19 +6,43 @@
 
 namespace qorvel::parser::scan {
 
-inline bool is_key_char(unsigned char c) {
+constexpr bool is_key_char(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
-inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+constexpr bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+size_t space_at_slow(std::string_view s, size_t pos);
+size_t space_before_slow(std::string_view s, size_t pos);
 
 // Length of the white-space character starting at pos, 0 when there is none.
-size_t space_at(std::string_view s, size_t pos);
+inline size_t space_at(std::string_view s, size_t pos) {
+  if (pos >= s.size()) return 0;
+  auto c = static_cast<unsigned char>(s[pos]);
+  return c < 0x80 ? (is_ascii_space(c) ? 1 : 0) : space_at_slow(s, pos);
+}
 // Length of the white-space character ending right before pos, 0 when none.
-size_t space_before(std::string_view s, size_t pos);
+inline size_t space_before(std::string_view s, size_t pos) {
+  if (pos == 0 || pos > s.size()) return 0;
+  auto c = static_cast<unsigned char>(s[pos - 1]);
+  return c < 0x80 ? (is_ascii_space(c) ? 1 : 0) : space_before_slow(s, pos);
+}
 // Removes white space at both ends.
-std::string_view trim(std::string_view s);
+inline std::string_view trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e) {
+    size_t n = space_at(s, b);
+    if (n == 0 || b + n > e) break;
+    b += n;
+  }
+  while (e > b) {
+    size_t n = space_before(s, e);
+    if (n == 0 || e - n < b) break;
+    e -= n;
+  }
+  return s.substr(b, e - b);
+}
 bool is_blank(std::string_view s);
 
 // Position of the next marker "[RecNoN]" (any letter case) at or after from,

@@ -1,0 +1,11 @@
+# libFuzzer targets for the readers of POS texts, under ASan and UBSan.
+set(QORVEL_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+foreach(lib qorvel_parser qorvel_util)
+  target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${QORVEL_FUZZ_FLAGS})
+endforeach()
+foreach(name parse_dataset dataset_removal genel_blob adjust_blob)
+  add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/parser/fuzz_${name}.cpp)
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${QORVEL_FUZZ_FLAGS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer ${QORVEL_FUZZ_FLAGS})
+  target_link_libraries(fuzz_${name} PRIVATE qorvel_parser)
+endforeach()
