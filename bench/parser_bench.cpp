@@ -118,18 +118,27 @@ void BM_ComputeIskontoTotals(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(record40().size()));
 }
 
-// Prints each benchmark's CPU time as a multiple of the memchr floor of its bytes.
+// Prints each benchmark's CPU time as a multiple of the memchr floor of its
+// bytes; the fastest repetition of each counts, so a busy machine skews less.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      std::string name = r.benchmark_name();
+      name = name.substr(0, name.find("/repeats:"));
+      double t = r.GetAdjustedCPUTime();
+      auto it = times_.find(name);
+      if (it == times_.end() || t < it->second) times_[name] = t;
+    }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     const char* forms[] = {"CR LF", "0x02", "^B"};
-    std::printf("\nRatio to one memchr pass over the same bytes (goal for parsing: <= 25x)\n");
+    std::printf(
+        "\nCPU time as a multiple of one memchr pass over the same bytes, fastest repetition\n"
+        "(goal for parsing: <= 25x)\n");
     for (int f = 0; f < 3; ++f) {
       std::string arg = "/" + std::to_string(f);
       print("parse_dataset, " + std::string(forms[f]) + " list", "BM_ParseDataset" + arg,
@@ -156,7 +165,13 @@ BENCHMARK(BM_RemoveRecnos)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComputeIskontoTotals)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  std::string repeats = "--benchmark_repetitions=5";
+  bool given = false;
+  for (char* a : args) given = given || std::string_view(a).starts_with("--benchmark_repetitions");
+  if (!given) args.push_back(repeats.data());
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

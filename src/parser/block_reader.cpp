@@ -49,14 +49,37 @@ uint64_t hash_key(std::string_view key) {
 }  // namespace
 
 bool BlockReader::read(std::string_view body) {
+  body = scan::trim_list(body);
   upper_.clear();
-  upper_.reserve(body.size());  // never grows while reading: key views stay valid
+  upper_.reserve(body.size());  // never grows while reading: the views stay valid
+  spaced_.clear();
+  spaced_.reserve(body.size());
   fields_.clear();
   if (index_.size() != kIndexSize) index_.assign(kIndexSize, -1);
   else std::fill(index_.begin(), index_.end(), -1);
   if (!scan_keys(body) && !scan_loose(body)) return false;
-  for (Field& f : fields_) f.value = scan::trim(f.value);
+  finish_values();
   return true;
+}
+
+void BlockReader::finish_values() {
+  for (Field& f : fields_) {
+    std::string_view v = scan::trim_list(f.value);
+    size_t i = 0;
+    while (i < v.size() && v[i] != '\x02' && !(v[i] == '^' && i + 1 < v.size() && v[i + 1] == 'B'))
+      ++i;
+    if (i < v.size()) {
+      size_t off = spaced_.size();
+      spaced_.append(v.substr(0, i));
+      while (i < v.size()) {
+        size_t n = scan::separator_at(v, i);
+        spaced_.push_back(n ? ' ' : v[i]);
+        i += n ? n : 1;
+      }
+      v = std::string_view(spaced_).substr(off);
+    }
+    f.value = v;
+  }
 }
 
 std::optional<std::string_view> BlockReader::find(std::string_view key) const {
@@ -67,7 +90,7 @@ std::optional<std::string_view> BlockReader::find(std::string_view key) const {
 }
 
 // A key is a run of [A-Za-z0-9_] closed by "=" that starts the body or follows
-// white space; its value runs to the next key.
+// white space (0x02 and "^B" included); its value runs to the next key.
 bool BlockReader::scan_keys(std::string_view body) {
   const char* base = body.data();
   size_t pos = 0;
@@ -85,7 +108,10 @@ bool BlockReader::scan_keys(std::string_view body) {
       bits |= b;
       --s;
     }
-    if (s == eq || (s > 0 && scan::space_before(body, s) == 0)) continue;
+    if (s < eq && s > 0 && base[s - 1] == '^' && base[s] == 'B') ++s;  // the "B" of "^B"
+    if (s == eq || (s > 0 && scan::separator_before(body, s) == 0 &&
+                    scan::space_before(body, s) == 0))
+      continue;
     if (value_start != std::string_view::npos)
       add(key, key_lower, body.substr(value_start, s - value_start));
     key = body.substr(s, eq - s);
@@ -111,6 +137,7 @@ bool BlockReader::scan_loose(std::string_view body) {
       lower = lower || (body[s - 1] >= 'a' && body[s - 1] <= 'z');
       --s;
     }
+    if (s < eq && s > 0 && body[s - 1] == '^' && body[s] == 'B') ++s;  // the "B" of "^B"
     if (s < eq) {
       add(body.substr(s, eq - s), lower, body.substr(eq + 1));
       return true;

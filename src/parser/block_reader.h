@@ -13,7 +13,7 @@ namespace qorvel::parser {
 
 class BlockReader {
  public:
-  // Reads a trimmed block body (0x02 and "^B" already read as spaces); false
+  // Reads a block body in which 0x02 and "^B" read as one space each; false
   // when it holds no field. The views stay valid while the body does.
   bool read(std::string_view body);
   // Trimmed value of an upper-cased key of the last body read.
@@ -33,7 +33,10 @@ class BlockReader {
   size_t probe(uint64_t hash, std::string_view key) const;
   void grow_index();
 
-  std::string upper_;  // upper-cased copies of keys written in lower case
+  void finish_values();
+
+  std::string upper_;   // upper-cased copies of keys written in lower case
+  std::string spaced_;  // values with 0x02 or "^B" inside, read as spaces
   std::vector<Field> fields_;
   std::vector<int32_t> index_;  // open addressing over fields_, -1 empty
 };

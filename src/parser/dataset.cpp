@@ -10,33 +10,12 @@ namespace qorvel::parser {
 
 namespace {
 
-// 0x02 and "^B" both read as one space, so the three separator forms (and a
-// name written ELMA^BKIRMIZI) read alike.
-std::string_view normalise(std::string_view text, std::string& buf) {
-  bool has_ctrl = std::memchr(text.data(), '\x02', text.size()) != nullptr;
-  size_t caret = text.find(CARET_B);
-  if (!has_ctrl && caret == std::string_view::npos) return text;
-  buf.clear();
-  buf.reserve(text.size());
-  size_t pos = 0;
-  while (caret != std::string_view::npos) {
-    buf.append(text.substr(pos, caret - pos));
-    buf.push_back(' ');
-    pos = caret + 2;
-    caret = text.find(CARET_B, pos);
-  }
-  buf.append(text.substr(pos));
-  if (has_ctrl)
-    for (char& c : buf) c = c == '\x02' ? ' ' : c;
-  return buf;
-}
-
 std::string_view cut_envelope(std::string_view text) {
   size_t open = text.find(PRODUCT_LIST_OPEN);
   size_t close = text.find(PRODUCT_LIST_CLOSE);
   if (open != std::string_view::npos && close != std::string_view::npos && close > open)
     text = text.substr(open + PRODUCT_LIST_OPEN.size(), close - open - PRODUCT_LIST_OPEN.size());
-  return scan::trim(text);
+  return scan::trim_list(text);
 }
 
 std::string text_field(const BlockReader& r, std::string_view key) {
@@ -69,16 +48,17 @@ BeklemeProduct make_product(int rec_no, const BlockReader& r) {
 
 void add_block(std::vector<BeklemeProduct>& out, BlockReader& reader, int rec_no,
                std::string_view body) {
-  if (reader.read(scan::trim(body))) out.push_back(make_product(rec_no, reader));
+  if (reader.read(body)) out.push_back(make_product(rec_no, reader));
 }
 
 }  // namespace
 
 std::vector<BeklemeProduct> parse_dataset(std::optional<std::string_view> text) {
   std::vector<BeklemeProduct> out;
-  if (!text || scan::is_blank(*text)) return out;
-  std::string buf;
-  std::string_view inner = cut_envelope(normalise(*text, buf));
+  if (!text || scan::trim_list(*text).empty()) return out;
+  // 0x02 and "^B" read as spaces throughout, so the three separator forms
+  // (and a name written ELMA^BKIRMIZI) read alike without copying the text.
+  std::string_view inner = cut_envelope(*text);
   BlockReader reader;
   scan::Marker m = scan::find_marker(inner, 0);
   if (m.pos == std::string_view::npos) {

@@ -45,6 +45,36 @@ inline std::string_view trim(std::string_view s) {
 }
 bool is_blank(std::string_view s);
 
+// In a product list 0x02 and "^B" read as one space each. A "^" followed by
+// "B" is always such a pair: the pattern cannot overlap itself.
+inline size_t separator_at(std::string_view s, size_t pos) {
+  if (pos >= s.size()) return 0;
+  if (s[pos] == '\x02') return 1;
+  return s[pos] == '^' && pos + 1 < s.size() && s[pos + 1] == 'B' ? 2 : 0;
+}
+inline size_t separator_before(std::string_view s, size_t pos) {
+  if (pos == 0 || pos > s.size()) return 0;
+  if (s[pos - 1] == '\x02') return 1;
+  return pos >= 2 && s[pos - 2] == '^' && s[pos - 1] == 'B' ? 2 : 0;
+}
+// trim() that also removes 0x02 and "^B".
+inline std::string_view trim_list(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e) {
+    size_t n = separator_at(s, b);
+    if (n == 0) n = space_at(s, b);
+    if (n == 0 || b + n > e) break;
+    b += n;
+  }
+  while (e > b) {
+    size_t n = separator_before(s, e);
+    if (n == 0) n = space_before(s, e);
+    if (n == 0 || e - n < b) break;
+    e -= n;
+  }
+  return s.substr(b, e - b);
+}
+
 // Position of the next marker "[RecNoN]" (any letter case) at or after from,
 // npos when none; digits receives N as written and end the position after "]".
 struct Marker {

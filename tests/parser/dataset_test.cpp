@@ -46,6 +46,34 @@ TEST(ParseDataset, ThreeSeparatorFormsReadAlike) {
   }
 }
 
+// 0x02 and "^B" read exactly as one space each, wherever they stand.
+TEST(ParseDataset, SeparatorsReadAsSpaces) {
+  auto spaced = [](std::string s) {
+    for (size_t p; (p = s.find("^B")) != std::string::npos;) s.replace(p, 2, " ");
+    for (char& c : s) c = c == '\x02' ? ' ' : c;
+    return s;
+  };
+  const std::string cases[] = {
+      "^B[RecNo1]^BSTOK_ADI=^BA^BB^B^BMIKTARI=2^B",
+      "[RecNo1]\x02STOK_ADI=\x02A\x02\x02B\x02BIRIMI=\x02",
+      "[RecNo1]^^BX=1^B^^B=2^BBY=3",
+      "[RecNo1]a^BBKEY=1 x^B^BC=\xc2\xa0^B",
+      "x:[^Bq;^BZ=1",
+      "8^B=T=",
+      "8^BBX=T=",
+      "^B^B\x02",
+      "<[ProductList]>^B[RecNo1]A=1^B</[ProductList]>^B",
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_dataset(c), parse_dataset(spaced(c))) << c;
+    EXPECT_EQ(parse_dataset(c).empty(), c == "^B^B\x02") << c;
+  }
+  auto p = parse_dataset(cases[0]);
+  EXPECT_EQ(p[0].stok_adi, "A B");
+  EXPECT_EQ(p[0].miktari, 2);
+  EXPECT_EQ(parse_dataset(cases[2])[0].raw_value("BY"), "3");
+}
+
 TEST(ParseDataset, NumbersAndDefaults) {
   struct Case {
     std::string fields;
