@@ -2,7 +2,6 @@
 
 #include <signal.h>
 
-#include <vector>
 
 namespace qorvel::db {
 
@@ -114,13 +113,13 @@ std::string FbSession::read_blob(const ISC_QUAD& id) {
   api.isc_open_blob2(st, &db, transaction(), blob.get(), &copy, 0, nullptr);
   fb_check(api, st);
   std::string out;
-  std::vector<char> buf(kMaxSegment);
+  segment_.resize(kMaxSegment);
   for (;;) {
     unsigned short got = 0;
-    ISC_STATUS rc = api.isc_get_segment(st, blob.get(), &got, kMaxSegment, buf.data());
+    ISC_STATUS rc = api.isc_get_segment(st, blob.get(), &got, kMaxSegment, segment_.data());
     if (rc == isc_segstr_eof) break;
     if (rc != 0 && rc != isc_segment) throw_fb_error(api, st);
-    out.append(buf.data(), got);
+    out.append(segment_.data(), got);
   }
   blob.close();
   return out;

@@ -4,6 +4,7 @@
 // every caller needs the attachment to use them.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/fb_api.h"
 #include "util/errors.h"
@@ -54,6 +55,9 @@ struct FbSession {
 
   ISC_QUAD write_blob(const std::string& bytes);
   std::string read_blob(const ISC_QUAD& id);
+
+ private:
+  std::vector<char> segment_;  // read buffer, allocated once per attachment
 };
 
 // Keeps SIGINT and SIGTERM as they were: the client installs its own handlers

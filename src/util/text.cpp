@@ -1,5 +1,7 @@
 #include "util/text.h"
 
+#include <cstring>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -73,6 +75,10 @@ std::string trim_ascii(std::string_view s) {
 bool is_valid_utf8(std::string_view bytes) {
   int32_t i = 0, n = static_cast<int32_t>(bytes.size());
   while (i < n) {
+    // Runs of ASCII, the bulk of real texts, are passed eight bytes at a time.
+    uint64_t word;
+    while (i + 8 <= n && (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) i += 8;
+    if (i >= n) break;
     UChar32 c;
     U8_NEXT(bytes.data(), i, n, c);
     if (c < 0) return false;
