@@ -62,6 +62,12 @@ fs::path project_root() { return is_development_build() ? fs::path(QORVEL_SOURCE
 
 fs::path resource_dir() { return is_development_build() ? project_root() : executable_dir(); }
 
+std::string host_name() {
+  char buf[256] = {};
+  if (::gethostname(buf, sizeof buf - 1) == 0) return buf;
+  return {};
+}
+
 std::string computer_name() {
   if (auto v = env("COMPUTERNAME"); v && !v->empty()) return *v;
   char buf[256] = {};

@@ -29,6 +29,8 @@ fs::path project_root();
 // else the executable's folder.
 fs::path resource_dir();
 
+// The machine's network (host) name; empty when unknown.
+std::string host_name();
 // COMPUTERNAME / USERNAME when set, else the host name and the login name.
 std::string computer_name();
 std::string user_name();
