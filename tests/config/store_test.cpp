@@ -99,6 +99,19 @@ TEST(Store, SaveWritesOnlyTheAdminSectionPrivately) {
   EXPECT_FALSE(back.admin_verify(default_admin_password()));
 }
 
+TEST(Store, ReadOnlyStoreIsReplacedAndPrivateAgain) {
+  TempEnv t;
+  fs::path path = config_path(t.env);
+  t.write(path, "{}");
+  fs::permissions(path, fs::perms::owner_read);
+  AppConfig c;
+  c.admin_set_password("yeni");
+  save_config(c, t.env);
+  EXPECT_TRUE(load_config(t.env).admin_verify("yeni"));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+}
+
 TEST(Store, DamagedStoreReadsAsDefaultsAndStaysUntouched) {
   const std::string damaged[] = {"{\"admin\": ", "[]", "\xFF\xFE\x00", "{\"admin\": \"x\", \"sql\": 5}"};
   for (const auto& text : damaged) {
