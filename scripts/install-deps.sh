@@ -10,7 +10,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc
   libssl-dev nlohmann-json3-dev libpugixml-dev libicu-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fontconfig fonts-dejavu-core
+  xvfb xauth fontconfig fonts-dejavu-core fonts-noto-color-emoji
   python3
 )
 

@@ -1,8 +1,14 @@
-// Placeholder until the main window lands.
 #include <QApplication>
+
+#include "ui/app.h"
+
 namespace qorvel::ui {
+
 int run_app(int argc, char** argv) {
   QApplication app(argc, argv);
-  return 0;
+  QorvelApp window;
+  window.show();
+  return app.exec();
 }
+
 }  // namespace qorvel::ui
