@@ -75,6 +75,12 @@ RowLook pending_row_look(const db::BeklemeRow& row, size_t position) {
   return look;
 }
 
+ProductRowLook product_row_look(size_t position, double line_total, bool short_of_stock) {
+  if (short_of_stock) return {Color::danger_soft, Color::danger};
+  if (line_total != 0.0) return {Color::success_bg, Color::text};
+  return {position % 2 == 1 ? Color::tree_alt : Color::surface, Color::text};
+}
+
 FilterResult filter_rows(const std::vector<db::BeklemeRow>& rows, const std::string& search_text,
                          bool hide_invoiced) {
   const std::string q = util::to_lower(util::trim(search_text));

@@ -45,6 +45,14 @@ struct RowLook {
 };
 RowLook pending_row_look(const db::BeklemeRow& row, size_t position);
 
+// Product rows: shortage colours, else the highlight when the line total is
+// not zero, else the stripe by position.
+struct ProductRowLook {
+  Color fill = Color::surface;
+  Color text = Color::text;
+};
+ProductRowLook product_row_look(size_t position, double line_total, bool short_of_stock);
+
 struct FilterResult {
   std::vector<db::BeklemeRow> shown;
   std::string label;  // "Toplam: n", "Gösterilen: …"

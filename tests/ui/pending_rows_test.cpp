@@ -48,6 +48,14 @@ TEST(PendingRows, BranchDecidesTheFillElseTheStripe) {
   EXPECT_FALSE(pending_row_look(row(1), 0).muted);
 }
 
+TEST(PendingRows, ProductRowsTakeOneColour) {
+  EXPECT_EQ(product_row_look(0, 497.0, true).fill, Color::danger_soft);
+  EXPECT_EQ(product_row_look(0, 497.0, true).text, Color::danger);
+  EXPECT_EQ(product_row_look(1, 360.0, false).fill, Color::success_bg);
+  EXPECT_EQ(product_row_look(1, 0.0, false).fill, Color::tree_alt);
+  EXPECT_EQ(product_row_look(2, 0.0, false).fill, Color::surface);
+}
+
 TEST(PendingRows, DemoRowsShowAsTheyWillLater) {
   const auto rows = demo_rows();
   ASSERT_EQ(rows.size(), 3u);
