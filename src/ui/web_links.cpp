@@ -7,11 +7,9 @@
 
 namespace qorvel::ui {
 
-QString website_home_url() { return QString::fromStdString(config::website_url("/")); }
-QString latest_setup_url() {
-  return QString::fromStdString(config::website_url("/downloads/Qorvel-Setup-latest.exe"));
-}
-QString download_page_url() { return QString::fromStdString(config::website_url("/download")); }
+QString website_home_url() { return QString::fromStdString(config::website_url()); }
+QString latest_setup_url() { return QString::fromStdString(config::latest_setup_url()); }
+QString download_page_url() { return QString::fromStdString(config::download_page_url()); }
 
 void open_in_browser(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
 
