@@ -164,12 +164,12 @@ void QorvelApp::balance_panes() {
 }
 
 void QorvelApp::_schedule_website_version_check() {
-  if (deps_.display_name != "Qorvel") return;
+  if (!config::is_public_qorvel(deps_.display_name)) return;
   QTimer::singleShot(deps_.website_check_delay_ms, this, [this] { _check_website_version(); });
 }
 
 void QorvelApp::_check_website_version() {
-  if (deps_.display_name != "Qorvel") return;
+  if (!config::is_public_qorvel(deps_.display_name)) return;
   if (!update_check_) {
     update_check_ = std::make_unique<UpdateCheck>(this, deps_.fetch_remote_version,
                                                   [this](const QString& text) {
