@@ -317,6 +317,7 @@ void style_text_widget(const Theme& theme, QPlainTextEdit* text, bool read_only,
   text->setReadOnly(read_only);
   text->setFont(theme.ft(Type::body));
   text->setFrameShape(QFrame::NoFrame);
+  text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   set_text_widget_text(text, text->toPlainText());
   text->style()->unpolish(text);
   text->style()->polish(text);
