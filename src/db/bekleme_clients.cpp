@@ -2,6 +2,8 @@
 // (FirebirdClient, SqlServerClient) once it exists.
 #include "db/bekleme_clients.h"
 
+#include "db/sqlserver.h"
+
 #include "util/errors.h"
 
 namespace qorvel::db {
@@ -11,9 +13,10 @@ std::unique_ptr<BeklemeClient> make_firebird_bekleme_client(const config::Firebi
   throw RuntimeError("Firebird bekleme istemcisi henüz desteklenmiyor.");
 }
 
-std::unique_ptr<BeklemeClient> make_sql_bekleme_client(const config::SqlSettings&, const config::AppConfig&,
-                                                       const std::string&) {
-  throw RuntimeError("SQL Server bekleme istemcisi henüz desteklenmiyor.");
+std::unique_ptr<BeklemeClient> make_sql_bekleme_client(const config::SqlSettings& settings,
+                                                       const config::AppConfig& cfg,
+                                                       const std::string& filter_mode) {
+  return std::make_unique<SqlServerClient>(settings, cfg.invoice, filter_mode);
 }
 
 }  // namespace qorvel::db
