@@ -180,6 +180,20 @@ TEST(SqlServerClient, ListUsesTheClientsFilter) {
   EXPECT_EQ(f.script->executed.at(1).params, Params{"TRG"});
 }
 
+TEST(SqlServerClient, IsTheClientOfTheSqlSource) {
+  config::AppConfig cfg;
+  config::DbSettingsFile dbf;
+  dbf.sql_enabled = true;
+  dbf.sql = config::SqlSettings{};
+  dbf.sql->server = "SRV";
+  dbf.sql->kaydeden_filter = "Ali";
+  auto client = create_bekleme_client(cfg, dbf);
+  auto* sql = dynamic_cast<SqlServerClient*>(client.get());
+  ASSERT_NE(sql, nullptr);
+  EXPECT_EQ(sql->filter_mode(), "kaydeden");
+  EXPECT_EQ(sql->settings().server, "SRV");
+}
+
 // ---- ERP side ----
 
 TEST(SqlServerErp, DatabasesOfTheInvoiceAndStockTables) {

@@ -98,6 +98,8 @@ TEST_F(SqlServerOnSqlite, PendingRecordRoundTrip) {
     EXPECT_EQ(c.delete_bekleme(41), 0);
     c.insert_bekleme_full(*full);
     EXPECT_EQ(c.get_bekleme_full(41), full);
+    ErpClient& erp = c;  // the invoice service reads the record through the ERP interface
+    EXPECT_EQ(erp.get_bekleme_full(41), full);
   }
   EXPECT_EQ(open()->execute("SELECT COUNT(*) FROM dbo.[KEEP]").rows.at(0).at(0).as_int(-1), 0);
 }
