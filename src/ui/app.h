@@ -1,7 +1,10 @@
 #pragma once
 // The main window: start-up, layout, status line, transfer button, demo mode
 // and the pending list. Workflows (transfer, delete, dialogs) attach as
-// controllers through commands() and the hooks below.
+// controllers: they register their command with commands().set(id, ...) —
+// which also enables the menu entry — show boxes through prompter(), take
+// their look from theme(), report through _set_status, and hand fresh
+// settings back with _on_settings_changed.
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
