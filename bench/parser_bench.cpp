@@ -129,6 +129,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string name = r.benchmark_name();
       name = name.substr(0, name.find("/repeats:"));
       double t = r.GetAdjustedCPUTime();
+      units_[name] = benchmark::GetTimeUnitString(r.time_unit);
       auto it = times_.find(name);
       if (it == times_.end() || t < it->second) times_[name] = t;
     }
@@ -151,9 +152,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   void print(const std::string& label, const std::string& name, const std::string& floor) {
     if (!times_.count(name) || !times_.count(floor) || times_[floor] <= 0) return;
-    std::printf("  %-45s %8.1fx\n", label.c_str(), times_[name] / times_[floor]);
+    std::printf("  %-42s %7.1fx  (%.4g vs %.4g, %s)\n", label.c_str(), times_[name] / times_[floor],
+                times_[name], times_[floor], units_[name].c_str());
   }
   std::map<std::string, double> times_;
+  std::map<std::string, std::string> units_;
 };
 
 }  // namespace

@@ -11,14 +11,17 @@ namespace {
 
 constexpr size_t kIndexSize = 256;
 
-// Key characters: bit 1; lower-case letters also bit 2.
+// Key characters: bit 1; lower-case letters also bit 2. Bytes that may
+// start a separator (0x02, "^B") are marked apart.
 struct KeyTable {
   unsigned char bits[256] = {};
+  bool separator[256] = {};
   constexpr KeyTable() {
     for (int c = 0; c < 256; ++c) {
       bool key = scan::is_key_char(static_cast<unsigned char>(c));
       bool lower = c >= 'a' && c <= 'z';
       bits[c] = static_cast<unsigned char>((key ? 1 : 0) | (lower ? 2 : 0));
+      separator[c] = c == 0x02 || c == '^';
     }
   }
 };
@@ -62,12 +65,32 @@ bool BlockReader::read(std::string_view body) {
   return true;
 }
 
+namespace {
+
+// Trims a value; plain ASCII edges, the usual case, need no full trim.
+std::string_view trim_value(std::string_view v) {
+  size_t b = 0, e = v.size();
+  while (e > b && scan::is_ascii_space(static_cast<unsigned char>(v[e - 1]))) --e;
+  while (b < e && scan::is_ascii_space(static_cast<unsigned char>(v[b]))) ++b;
+  v = v.substr(b, e - b);
+  if (v.empty()) return v;
+  auto front = static_cast<unsigned char>(v.front()), back = static_cast<unsigned char>(v.back());
+  bool plain = front < 0x80 && front != 0x02 && front != '^' && back < 0x80 && back != 0x02 &&
+               !(back == 'B' && v.size() >= 2 && v[v.size() - 2] == '^');
+  return plain ? v : scan::trim_list(v);
+}
+
+}  // namespace
+
 void BlockReader::finish_values() {
   for (Field& f : fields_) {
-    std::string_view v = scan::trim_list(f.value);
+    std::string_view v = trim_value(f.value);
     size_t i = 0;
-    while (i < v.size() && v[i] != '\x02' && !(v[i] == '^' && i + 1 < v.size() && v[i + 1] == 'B'))
+    while (i < v.size() && !kKeys.separator[static_cast<unsigned char>(v[i])]) ++i;
+    while (i < v.size() && !scan::separator_at(v, i)) {
       ++i;
+      while (i < v.size() && !kKeys.separator[static_cast<unsigned char>(v[i])]) ++i;
+    }
     if (i < v.size()) {
       size_t off = spaced_.size();
       spaced_.append(v.substr(0, i));
