@@ -1,0 +1,200 @@
+#include "invoice/wolvox.h"
+
+#include <cstdio>
+#include <iostream>
+#include <set>
+
+#include "invoice/evrak.h"
+#include "invoice/invoice_rules.h"
+#include "invoice/invoice_writer.h"
+#include "util/errors.h"
+#include "util/text.h"
+
+namespace qorvel::invoice {
+
+namespace {
+
+InvoiceResult failure(std::string message, int lines = 0) {
+  InvoiceResult r;
+  r.message = std::move(message);
+  r.lines_inserted = lines;
+  return r;
+}
+
+std::unique_ptr<db::ErpClient> make_client(const config::AppConfig& settings,
+                                           const std::optional<config::SqlSettings>& sql,
+                                           const std::optional<config::FirebirdSettings>& fb,
+                                           std::string_view backend, const ErpClientMakers& makers) {
+  if (util::to_lower(util::trim(backend)) == "firebird") {
+    const config::FirebirdSettings& s = fb ? *fb : settings.firebird;
+    if (util::trim(s.database).empty())
+      throw RuntimeError(
+          "Firebird ERP için database (.fdb) yolu gerekli.\nAyarlar → Firebird bölümünü doldurun.");
+    return makers.firebird(s, settings);
+  }
+  const config::SqlSettings& s = sql ? *sql : settings.sql;
+  if (util::trim(s.server).empty() && util::trim(s.database).empty())
+    throw RuntimeError(
+        "ERP fatura için SQL Server (Wolvox) ayarı gerekli.\nAyarlar → SQL Server: sunucu / "
+        "veritabanı doldurun.");
+  return makers.sql(s, settings);
+}
+
+// The one customer code of the records; the failure text when there is not exactly one.
+std::optional<std::string> customer_code_error(const std::vector<db::BeklemeRow>& records) {
+  std::set<std::string> codes;  // byte order = character-code order in UTF-8
+  for (const auto& r : records)
+    if (std::string c = util::trim(r.carikodu); !c.empty()) codes.insert(c);
+  if (codes.size() == 1) return std::nullopt;
+  std::string list = codes.empty() ? "boş" : util::join({codes.begin(), codes.end()}, ", ");
+  return "Tek fatura için tüm kayıtların aynı CARIKODU olması gerekir (bulunan: " + list + ").";
+}
+
+std::string money_text(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+void close_quietly(db::Connection& con) {
+  try {
+    con.close();
+  } catch (const std::exception&) {
+    // The transaction is already settled; a failing close loses nothing.
+  }
+}
+
+InvoiceResult success(const db::ErpClient& client, const InvoicePlan& plan, size_t records,
+                      const WrittenInvoice& w) {
+  std::string suffix;
+  if (plan.kapali) {
+    std::string kasa = util::trim(plan.kasa_adi.value_or(""));
+    suffix = " · kapalı / tahsilat (" + (kasa.empty() ? std::string("(ayar kasası)") : kasa) + ")";
+  } else {
+    suffix = " · açık (CARIHR borç var, tahsilat yok)";
+  }
+  InvoiceResult r;
+  r.success = true;
+  r.lines_inserted = w.lines;
+  r.fatura_blkodu = w.blftkodu;
+  r.fatura_no = w.fatura_no;
+  r.message = "Fatura oluşturuldu (" + client.label() + "): " + w.fatura_no + " — " +
+              std::to_string(w.lines) + " satır / " + std::to_string(records) +
+              " bekleme (BLKODU=" + std::to_string(w.blftkodu) + ", Cari=" + plan.carikodu +
+              ", Toplam=" + money_text(w.toplam) + ")" + suffix + ".";
+  return r;
+}
+
+}  // namespace
+
+WolvoxInvoiceService::WolvoxInvoiceService(config::AppConfig settings,
+                                           std::optional<config::SqlSettings> sql_settings,
+                                           std::optional<config::FirebirdSettings> firebird_settings,
+                                           std::string_view erp_backend, const ErpClientMakers& makers,
+                                           InvoiceServiceEnv env)
+    : WolvoxInvoiceService(settings,
+                           make_client(settings, sql_settings, firebird_settings, erp_backend, makers),
+                           std::move(env)) {}
+
+WolvoxInvoiceService::WolvoxInvoiceService(config::AppConfig settings,
+                                           std::unique_ptr<db::ErpClient> client, InvoiceServiceEnv env)
+    : settings_(std::move(settings)),
+      client_(std::move(client)),
+      env_(std::move(env)),
+      trails_(env_.folders, env_.clock ? *env_.clock : util::system_clock()) {}
+
+WolvoxInvoiceService::~WolvoxInvoiceService() = default;
+
+InvoiceResult WolvoxInvoiceService::create_from_bekleme(const db::BeklemeRow& bekleme,
+                                                        const std::optional<std::string>& kasa_adi,
+                                                        std::optional<bool> kapali,
+                                                        const std::optional<Products>& products) {
+  ProductsByBekleme given;
+  if (products) given[bekleme.blkodu] = *products;
+  return create_from_beklemeler({bekleme}, kasa_adi, kapali, given);
+}
+
+InvoiceResult WolvoxInvoiceService::create_from_beklemeler(
+    const std::vector<db::BeklemeRow>& beklemeler, const std::optional<std::string>& kasa_adi,
+    std::optional<bool> kapali, const ProductsByBekleme& products_by_bekleme) {
+  if (beklemeler.empty()) return failure("Aktarılacak bekleme kaydı yok.");
+  if (auto error = customer_code_error(beklemeler)) return failure(*error);
+
+  // Products of every record, record by record; the lines point into this list.
+  InvoicePlan plan;
+  std::vector<size_t> line_records;
+  for (size_t i = 0; i < beklemeler.size(); ++i) {
+    const db::BeklemeRow& r = beklemeler[i];
+    auto given = products_by_bekleme.find(r.blkodu);
+    Products products = given != products_by_bekleme.end() ? given->second : parser::parse_dataset(r.dataset);
+    if (products.empty()) return failure("BLKODU " + std::to_string(r.blkodu) + ": DATASET içinde ürün yok.");
+    for (auto& p : products) {
+      plan.products.push_back(std::move(p));
+      line_records.push_back(i);
+    }
+  }
+  const db::BeklemeRow& primary = beklemeler.front();
+  plan.primary = &primary;
+  plan.sube_kodu = invoice_sube_kodu(settings_);
+  plan.manisa = is_manisa(plan.sube_kodu, primary);
+  plan.evrak_template = evrak_template(settings_.invoice, plan.manisa);
+  if (plan.evrak_template.empty())
+    return failure("db.settings.json → invoice.evrak_no_trg veya evrak_no_man tanımlayın.");
+  plan.carikodu = util::trim(primary.carikodu);
+  if (plan.carikodu.empty()) return failure("Bekleme kaydında CARIKODU tanımlı değil.");
+  for (size_t i = 0; i < plan.products.size(); ++i)
+    plan.lines.push_back({&plan.products[i], &beklemeler[line_records[i]]});
+
+  std::unique_ptr<db::Connection> con;
+  try {
+    con = client_->connect();
+  } catch (const std::exception& e) {
+    return failure(client_->label() + " bağlantı hatası: " + e.what());
+  }
+  plan.kapali = kapali.value_or(settings_.invoice.kapali_fatura);
+  plan.kasa_adi = kasa_adi;
+  plan.aciklama = products_description(plan.products);
+  plan.kaydeden = util::trim(settings_.invoice.kaydeden).empty() ? "sa" : settings_.invoice.kaydeden;
+
+  WrittenInvoice written;
+  const util::Clock& clock = env_.clock ? *env_.clock : util::system_clock();
+  try {
+    db::TransactionGuard guard(*con);
+    InvoiceWriter(*client_, *con, settings_, clock).write(plan, written);
+    guard.commit();
+  } catch (const std::exception& e) {
+    close_quietly(*con);
+    return failure(std::string("Fatura eklenirken hata: ") + e.what(), written.lines);
+  }
+  close_quietly(*con);
+
+  save_trail(plan, beklemeler, written);
+  return success(*client_, plan, beklemeler.size(), written);
+}
+
+// After the commit: a trail that cannot be written leaves the invoice standing.
+void WolvoxInvoiceService::save_trail(const InvoicePlan& plan, const std::vector<db::BeklemeRow>& records,
+                                      const WrittenInvoice& w) const {
+  archive::TrailInput in;
+  in.blftkodu = w.blftkodu;
+  in.fatura_no = w.fatura_no;
+  in.carikodu = plan.carikodu;
+  std::string unvani = util::trim(cari_text(w.cari, "TICARI_UNVANI"));
+  in.unvani = unvani.empty() ? util::trim(plan.primary->unvani) : unvani;
+  in.bekleme_blkodu = plan.primary->blkodu;
+  for (const auto& r : records) in.bekleme_blkodlari.push_back(r.blkodu);
+  in.toplam = w.toplam;
+  in.faturahr_kodlari = w.faturahr;
+  in.stokhr_kodlari = w.stokhr;
+  in.carihr_kodlari = w.carihr;
+  in.kasahr_kodlari = w.kasahr;
+  in.created_by = plan.kaydeden;
+  try {
+    trails_.save_trail(in);
+  } catch (const std::exception& e) {
+    std::ostream& out = env_.diagnostics ? *env_.diagnostics : std::cout;
+    out << "İz kaydedilemedi BLFTKODU=" << w.blftkodu << ": " << e.what() << std::endl;
+  }
+}
+
+}  // namespace qorvel::invoice

@@ -1,0 +1,91 @@
+#pragma once
+// WolvoxInvoiceService: turns one pending record, or several of the same
+// customer, into one Wolvox sales invoice written in one ERP transaction, then
+// leaves a trail of every key it wrote. Apart from its constructor it never
+// throws: every outcome is an InvoiceResult with a Turkish message.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/invoice_trail.h"
+#include "config/app_config.h"
+#include "db/erp_client.h"
+#include "db/rows.h"
+#include "parser/dataset.h"
+#include "util/clock.h"
+
+namespace qorvel::invoice {
+
+struct InvoicePlan;
+struct WrittenInvoice;
+
+struct InvoiceResult {
+  bool success = false;
+  std::string message;
+  int lines_inserted = 0;  // on failure: lines written before it (all rolled back)
+  std::optional<int64_t> fatura_blkodu;
+  std::string fatura_no;
+};
+
+using Products = std::vector<parser::BeklemeProduct>;
+using ProductsByBekleme = std::map<int64_t, Products>;
+
+// Builds the ERP client of a backend from its checked settings section.
+struct ErpClientMakers {
+  std::function<std::unique_ptr<db::ErpClient>(const config::FirebirdSettings&, const config::AppConfig&)>
+      firebird;
+  std::function<std::unique_ptr<db::ErpClient>(const config::SqlSettings&, const config::AppConfig&)> sql;
+};
+
+// Where trails go, which clock stamps them and where diagnostics are written.
+struct InvoiceServiceEnv {
+  archive::RecordFolders folders = archive::RecordFolders::standard();
+  const util::Clock* clock = nullptr;  // null: the system clock
+  std::ostream* diagnostics = nullptr;  // null: standard output
+};
+
+class WolvoxInvoiceService {
+ public:
+  // Backend "firebird" (trimmed, any case) or SQL Server. Throws RuntimeError
+  // when the chosen backend has no usable settings.
+  WolvoxInvoiceService(config::AppConfig settings, std::optional<config::SqlSettings> sql_settings,
+                       std::optional<config::FirebirdSettings> firebird_settings,
+                       std::string_view erp_backend, const ErpClientMakers& makers,
+                       InvoiceServiceEnv env = {});
+  // With a client built by the caller.
+  WolvoxInvoiceService(config::AppConfig settings, std::unique_ptr<db::ErpClient> client,
+                       InvoiceServiceEnv env = {});
+  ~WolvoxInvoiceService();
+
+  // One record; `products` replaces its DATASET (a product-subset transfer).
+  InvoiceResult create_from_bekleme(const db::BeklemeRow& bekleme,
+                                    const std::optional<std::string>& kasa_adi = std::nullopt,
+                                    std::optional<bool> kapali = std::nullopt,
+                                    const std::optional<Products>& products = std::nullopt);
+  // One invoice for all records, in their order; `products_by_bekleme`
+  // replaces the DATASET of the records it names.
+  InvoiceResult create_from_beklemeler(const std::vector<db::BeklemeRow>& beklemeler,
+                                       const std::optional<std::string>& kasa_adi = std::nullopt,
+                                       std::optional<bool> kapali = std::nullopt,
+                                       const ProductsByBekleme& products_by_bekleme = {});
+
+  db::ErpClient& client() { return *client_; }
+  const config::AppConfig& settings() const { return settings_; }
+
+ private:
+  void save_trail(const InvoicePlan& plan, const std::vector<db::BeklemeRow>& records,
+                  const WrittenInvoice& written) const;
+
+  config::AppConfig settings_;
+  std::unique_ptr<db::ErpClient> client_;
+  InvoiceServiceEnv env_;
+  archive::TrailStore trails_;
+};
+
+}  // namespace qorvel::invoice
