@@ -7,6 +7,7 @@
 #include "invoice/evrak.h"
 #include "invoice/invoice_rules.h"
 #include "invoice/invoice_writer.h"
+#include "invoice/statement_cache.h"
 #include "util/errors.h"
 #include "util/text.h"
 
@@ -160,7 +161,10 @@ InvoiceResult WolvoxInvoiceService::create_from_beklemeler(
   const util::Clock& clock = env_.clock ? *env_.clock : util::system_clock();
   try {
     db::TransactionGuard guard(*con);
-    InvoiceWriter(*client_, *con, settings_, clock).write(plan, written);
+    {
+      StatementCache cached(*con);
+      InvoiceWriter(*client_, cached, settings_, clock).write(plan, written);
+    }
     guard.commit();
   } catch (const std::exception& e) {
     close_quietly(*con);
