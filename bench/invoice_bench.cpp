@@ -166,15 +166,25 @@ void BM_Service(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Floor)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
-BENCHMARK(BM_Service)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+// One invoice: many short runs, the fastest repetition counts; the batch once.
+BENCHMARK(BM_Floor)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_Service)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_Floor)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Service)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps each run's time so the ratios can be printed at the end.
+// Keeps the fastest repetition of each benchmark so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> times;
+  std::map<std::string, double> fastest;  // "BM_Floor/1" -> time
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      std::string name = r.benchmark_name();
+      name = name.substr(0, name.find("/iterations"));
+      double t = r.GetAdjustedRealTime();
+      auto it = fastest.find(name);
+      if (it == fastest.end() || t < it->second) fastest[name] = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -187,8 +197,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* arg : {"1", "100"}) {
-    double floor = reporter.times[std::string("BM_Floor/") + arg + "/iterations:1/repeats:1"];
-    double service = reporter.times[std::string("BM_Service/") + arg + "/iterations:1/repeats:1"];
+    double floor = reporter.fastest[std::string("BM_Floor/") + arg];
+    double service = reporter.fastest[std::string("BM_Service/") + arg];
     if (floor > 0)
       std::cout << arg << " invoice(s) of " << kLines << " lines: service / floor = " << service / floor << "\n";
   }
