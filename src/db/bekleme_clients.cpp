@@ -2,15 +2,15 @@
 // (FirebirdClient, SqlServerClient) once it exists.
 #include "db/bekleme_clients.h"
 
+#include "db/firebird.h"
 #include "db/sqlserver.h"
 
-#include "util/errors.h"
 
 namespace qorvel::db {
 
-std::unique_ptr<BeklemeClient> make_firebird_bekleme_client(const config::FirebirdSettings&,
-                                                            const std::string&) {
-  throw RuntimeError("Firebird bekleme istemcisi henüz desteklenmiyor.");
+std::unique_ptr<BeklemeClient> make_firebird_bekleme_client(const config::FirebirdSettings& settings,
+                                                            const std::string& filter_mode) {
+  return std::make_unique<FirebirdClient>(settings, filter_mode);
 }
 
 std::unique_ptr<BeklemeClient> make_sql_bekleme_client(const config::SqlSettings& settings,

@@ -75,6 +75,7 @@ class Value {
   std::optional<std::string> as_opt_text() const;
 
   const Variant& variant() const { return v_; }
+  Variant& variant() { return v_; }  // lets large texts be moved out instead of copied
   bool operator==(const Value& o) const { return v_ == o.v_; }
 
  private:

@@ -1,5 +1,6 @@
 // The Firebird connection layer against a real embedded database.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "db/fb_session.h"
 #include "support/fb_test_db.h"
@@ -8,6 +9,26 @@ namespace qorvel::db {
 namespace {
 
 using testing::FbTestDb;
+
+void count_signal(int) {}
+
+// First in the suite, so that it also sees the client's first attach in this process.
+TEST(FbSignals, AttachLeavesTheProgramsHandlersInPlace) {
+  struct sigaction mine {}, before_term {}, now_int {}, now_term {};
+  mine.sa_handler = count_signal;
+  sigemptyset(&mine.sa_mask);
+  struct sigaction saved_int {};
+  sigaction(SIGINT, &mine, &saved_int);
+  sigaction(SIGTERM, nullptr, &before_term);
+  {
+    FbTestDb db(false);
+    db.connect()->execute("SELECT 1 FROM RDB$DATABASE");
+  }
+  sigaction(SIGINT, &saved_int, &now_int);
+  sigaction(SIGTERM, nullptr, &now_term);
+  EXPECT_EQ(now_int.sa_handler, count_signal);
+  EXPECT_EQ(now_term.sa_handler, before_term.sa_handler);
+}
 
 class FbConnectionTest : public ::testing::Test {
  protected:
