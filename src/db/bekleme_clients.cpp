@@ -1,10 +1,8 @@
-// PLUG-IN POINT: replace each body with the construction of the real client
-// (FirebirdClient, SqlServerClient) once it exists.
+// Where the two concrete pending-list clients plug into create_bekleme_client.
 #include "db/bekleme_clients.h"
 
 #include "db/firebird.h"
 #include "db/sqlserver.h"
-
 
 namespace qorvel::db {
 
