@@ -4,4 +4,5 @@ target_sources(qorvel_db PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/firebird_erp.h ${CMAKE_CURRENT_LIST_DIR}/firebird_erp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stok_resolve.h ${CMAKE_CURRENT_LIST_DIR}/stok_resolve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe.h ${CMAKE_CURRENT_LIST_DIR}/probe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/erp_factory.h ${CMAKE_CURRENT_LIST_DIR}/erp_factory.cpp
 )

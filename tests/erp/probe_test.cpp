@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "archive/invoice_trail.h"
 #include "db/probe.h"
 #include "support/fb_test_db.h"
 #include "util/files.h"
@@ -155,6 +156,32 @@ TEST_F(ProbeTest, FailedConnectionEndsWithoutLocalRecords) {
   EXPECT_THAT(std::vector<std::string>(r.lines.end() - 3, r.lines.end()),
               ElementsAreArray({"Test: HATA — Sunucu yanıt vermiyor", "", "Sonuç: BAĞLANTI YOK"}));
   EXPECT_THAT(r.lines, Not(Contains("=== Aktarılanlar / arşiv ===")));
+}
+
+TEST_F(ProbeTest, FirebirdStoreWithTrails) {
+  qorvel::testing::FbTestDb store;
+  {
+    auto con = store.connect();
+    con->execute("INSERT INTO BEKLEME_LISTESI (BLKODU, BEKLEME_ADI, CARIKODU) VALUES (2, 'İkinci', 'C2')");
+    con->execute("INSERT INTO BEKLEME_LISTESI (BLKODU, BEKLEME_ADI, CARIKODU) VALUES (1, 'Birinci', 'C1')");
+    con->commit();
+  }
+  write_settings(R"({"bekleme_source": "firebird", "bekleme_filter_mode": "sube", "firebird": {"enabled": true, "host": "", "database": ")" +
+                 store.file().string() + R"(", "user": "SYSDBA", "password": "masterkey"}})");
+  archive::TrailStore trails(ctx_.folders);
+  archive::TrailInput t;
+  t.blftkodu = 5;
+  t.fatura_no = "GR0005";
+  trails.save_trail(t);
+  db::DbProbeResult r = db::probe_database(ctx_);
+  EXPECT_TRUE(r.ok) << r.as_text();
+  EXPECT_EQ(r.record_count, 2);
+  EXPECT_THAT(r.lines, Contains("Kaynak: firebird"));
+  EXPECT_THAT(r.lines, Contains("[firebird] JSON'dan:"));
+  EXPECT_THAT(r.lines, Contains("  sube_kodu=(tümü)"));
+  EXPECT_THAT(r.lines, Contains("Bekleme kayıt sayısı (SQL) (şube=tümü): 2"));
+  EXPECT_THAT(r.lines, Contains("Örnek (SQL): BLKODU=1  cari=C1  ad=Birinci"));
+  EXPECT_THAT(r.lines, Contains("  İz dosyası (son aylar): ~1"));
 }
 
 }  // namespace
