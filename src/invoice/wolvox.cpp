@@ -4,6 +4,9 @@
 #include <iostream>
 #include <set>
 
+#include "db/firebird.h"
+#include "db/firebird_erp.h"
+#include "db/sqlserver.h"
 #include "invoice/evrak.h"
 #include "invoice/invoice_rules.h"
 #include "invoice/invoice_writer.h"
@@ -87,6 +90,22 @@ InvoiceResult success(const db::ErpClient& client, const InvoicePlan& plan, size
 }
 
 }  // namespace
+
+ErpClientMakers default_erp_client_makers() {
+  ErpClientMakers makers;
+  makers.firebird = [](const config::FirebirdSettings& fb, const config::AppConfig& app) {
+    const db::FbConnectParams params = db::firebird_connect_params(fb);
+    const config::SqlSettings& s = app.sql;
+    db::ErpSequenceNames sequences{s.sequence_fatura, s.sequence_faturahr, s.sequence_stokhr,
+                                   s.sequence_carihr, s.sequence_kasahr};
+    return std::unique_ptr<db::ErpClient>(std::make_unique<db::FirebirdErpClient>(
+        [params] { return db::open_firebird(params); }, std::move(sequences)));
+  };
+  makers.sql = [](const config::SqlSettings& sql, const config::AppConfig& app) {
+    return std::unique_ptr<db::ErpClient>(std::make_unique<db::SqlServerClient>(sql, app.invoice));
+  };
+  return makers;
+}
 
 WolvoxInvoiceService::WolvoxInvoiceService(config::AppConfig settings,
                                            std::optional<config::SqlSettings> sql_settings,

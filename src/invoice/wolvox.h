@@ -43,6 +43,10 @@ struct ErpClientMakers {
   std::function<std::unique_ptr<db::ErpClient>(const config::SqlSettings&, const config::AppConfig&)> sql;
 };
 
+// The program's clients: FirebirdErpClient on the section's connection
+// (generator names from the SQL section), SqlServerClient on the SQL section.
+ErpClientMakers default_erp_client_makers();
+
 // Where trails go, which clock stamps them and where diagnostics are written.
 struct InvoiceServiceEnv {
   archive::RecordFolders folders = archive::RecordFolders::standard();
@@ -56,7 +60,8 @@ class WolvoxInvoiceService {
   // when the chosen backend has no usable settings.
   WolvoxInvoiceService(config::AppConfig settings, std::optional<config::SqlSettings> sql_settings,
                        std::optional<config::FirebirdSettings> firebird_settings,
-                       std::string_view erp_backend, const ErpClientMakers& makers,
+                       std::string_view erp_backend = "sql",
+                       const ErpClientMakers& makers = default_erp_client_makers(),
                        InvoiceServiceEnv env = {});
   // With a client built by the caller.
   WolvoxInvoiceService(config::AppConfig settings, std::unique_ptr<db::ErpClient> client,

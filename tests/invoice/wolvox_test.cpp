@@ -299,6 +299,21 @@ TEST_F(WolvoxTest, ConnectionAndTrailFailures) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
 }
 
+TEST_F(WolvoxTest, ServiceBuiltFromTheSettingsWritesThroughTheProgramsClient) {
+  config::AppConfig s = invoice_settings();
+  s.firebird.host = "";
+  s.firebird.database = env.db.file().string();
+  s.firebird.password = "masterkey";
+  InvoiceServiceEnv e;
+  e.folders = {env.appdata.path() / "Qorvel", env.appdata.path() / "exe"};
+  e.clock = &env.clock;
+  WolvoxInvoiceService service(s, std::nullopt, std::nullopt, "firebird", default_erp_client_makers(), e);
+  auto r = service.create_from_bekleme(bekleme(1, "C001", {elma(), armut()}), std::nullopt, false);
+  ASSERT_TRUE(r.success) << r.message;
+  EXPECT_TRUE(util::starts_with(r.message, "Fatura oluşturuldu (Firebird): GR0002 — 2 satır")) << r.message;
+  EXPECT_EQ(env.count("STOKHR", "EVRAK_NO = 'GR0002'"), 2);
+}
+
 TEST(WolvoxConstruction, BackendWithoutSettingsIsRefused) {
   ErpClientMakers makers;
   makers.firebird = [](const config::FirebirdSettings&, const config::AppConfig&) {
