@@ -4,9 +4,7 @@
 #include <iostream>
 #include <set>
 
-#include "db/firebird.h"
-#include "db/firebird_erp.h"
-#include "db/sqlserver.h"
+#include "db/erp_factory.h"
 #include "invoice/evrak.h"
 #include "invoice/invoice_rules.h"
 #include "invoice/invoice_writer.h"
@@ -92,19 +90,7 @@ InvoiceResult success(const db::ErpClient& client, const InvoicePlan& plan, size
 }  // namespace
 
 ErpClientMakers default_erp_client_makers() {
-  ErpClientMakers makers;
-  makers.firebird = [](const config::FirebirdSettings& fb, const config::AppConfig& app) {
-    const db::FbConnectParams params = db::firebird_connect_params(fb);
-    const config::SqlSettings& s = app.sql;
-    db::ErpSequenceNames sequences{s.sequence_fatura, s.sequence_faturahr, s.sequence_stokhr,
-                                   s.sequence_carihr, s.sequence_kasahr};
-    return std::unique_ptr<db::ErpClient>(std::make_unique<db::FirebirdErpClient>(
-        [params] { return db::open_firebird(params); }, std::move(sequences)));
-  };
-  makers.sql = [](const config::SqlSettings& sql, const config::AppConfig& app) {
-    return std::unique_ptr<db::ErpClient>(std::make_unique<db::SqlServerClient>(sql, app.invoice));
-  };
-  return makers;
+  return ErpClientMakers{db::make_firebird_erp_client, db::make_sql_erp_client};
 }
 
 WolvoxInvoiceService::WolvoxInvoiceService(config::AppConfig settings,
