@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTreeWidget>
+#include <set>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "archive/silinenler.h"
+#include "archive/transfer_log.h"
+#include "qt_app.h"
+#include "ui/app.h"
+#include "ui/progress_dialog.h"
+#include "ui/scripted_prompter.h"
+#include "ui/transfer_controller.h"
+#include "util/errors.h"
+
+namespace qorvel::ui {
+namespace {
+
+using test::TempSettings;
+using test::wait_until;
+
+const char* kProducts =
+    "<[ProductList]>[RecNo1]^BSTOKKODU=S1^BMIKTARI=1^BFIYATI=10</[ProductList]>";
+
+// The pending list of one store, shared by every client the program opens.
+struct Store {
+  std::map<int64_t, db::BeklemeRow> rows;
+  std::vector<int64_t> order;
+  int64_t gone_elsewhere = 0;  // removed by another workstation after listing
+};
+
+class StoreClient : public db::BeklemeClient {
+ public:
+  explicit StoreClient(std::shared_ptr<Store> s) : s_(std::move(s)) {}
+  std::pair<bool, std::string> test_connection() override { return {true, ""}; }
+  std::vector<db::BeklemeRow> list_bekleme(int) override {
+    std::vector<db::BeklemeRow> out;
+    for (int64_t k : s_->order)
+      if (s_->rows.count(k)) out.push_back(s_->rows[k]);
+    return out;
+  }
+  std::vector<std::string> list_kaydeden() override { return {}; }
+  std::optional<db::BeklemeRow> get_bekleme(int64_t k) override {
+    if (!s_->rows.count(k)) return std::nullopt;
+    return s_->rows[k];
+  }
+  void update_fis_notu(int64_t, const std::string&) override {}
+  void update_fatura_no(int64_t, const std::string&) override {}
+  int64_t update_bekleme_dataset(int64_t, const std::string&, double,
+                                 const std::optional<std::string>&,
+                                 const std::optional<std::string>&,
+                                 const std::optional<std::string>&) override {
+    return 0;
+  }
+  std::optional<db::BeklemeFullRecord> get_bekleme_full(int64_t k) override {
+    if (k == s_->gone_elsewhere) s_->rows.erase(k);
+    if (!s_->rows.count(k)) return std::nullopt;
+    const auto& r = s_->rows[k];
+    return db::BeklemeFullRecord{{"BLKODU", db::Value(r.blkodu)},
+                                 {"CARIKODU", db::Value(r.carikodu)},
+                                 {"DATASET", db::Value(r.dataset.value_or(""))}};
+  }
+  int64_t delete_bekleme(int64_t k) override { return static_cast<int64_t>(s_->rows.erase(k)); }
+  void insert_bekleme_full(const db::BeklemeFullRecord&) override {}
+  bool exists_bekleme(int64_t k) override { return s_->rows.count(k) > 0; }
+  std::vector<std::string> list_sube_kodlari() override { return {}; }
+
+ private:
+  std::shared_ptr<Store> s_;
+};
+
+struct RunnerLog {
+  std::vector<std::vector<int64_t>> calls;
+  std::vector<std::optional<std::string>> kasalar;
+  std::set<int64_t> failing;
+};
+
+class FakeRunner : public InvoiceRunner {
+ public:
+  explicit FakeRunner(RunnerLog& log) : log_(log) {}
+  TransferResult create_from_bekleme(const db::BeklemeRow& row,
+                                     const std::optional<std::string>& kasa, bool) override {
+    return create_from_beklemeler({row}, kasa, true);
+  }
+  TransferResult create_from_beklemeler(const std::vector<db::BeklemeRow>& rows,
+                                        const std::optional<std::string>& kasa, bool) override {
+    std::vector<int64_t> keys;
+    for (const auto& r : rows) keys.push_back(r.blkodu);
+    log_.calls.push_back(keys);
+    log_.kasalar.push_back(kasa);
+    if (log_.failing.count(keys.front()))
+      return {false, "Stok kartı bulunamadı: S1", "", std::nullopt};
+    const std::string no = "GR" + std::to_string(log_.calls.size());
+    return {true, "Fatura " + no + " oluşturuldu.", no, std::nullopt};
+  }
+
+ private:
+  RunnerLog& log_;
+};
+
+class TransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::qt_app();
+    settings.write_settings(
+        R"({"bekleme_filter_mode": "sube", "invoice": {"enabled": true},
+            "sql": {"enabled": true, "server": "SRV01", "database": "WOLVOX8"}})");
+    folders.app_folder = settings.env.app_data / "Qorvel";
+    folders.exe_folder = settings.env.executable_dir;
+  }
+
+  void add(int64_t k, std::string cari, bool products = true, std::string fatura_no = {}) {
+    db::BeklemeRow r;
+    r.blkodu = k;
+    r.carikodu = std::move(cari);
+    r.fatura_no = std::move(fatura_no);
+    if (products) r.dataset = kProducts;
+    store->rows[k] = r;
+    store->order.push_back(k);
+  }
+
+  std::unique_ptr<QorvelApp> open_app() {
+    AppDeps d;
+    d.env = settings.env;
+    d.prompter = &prompter;
+    d.screen = Extent{1920, 1080};
+    d.display_name = "Qorvel";
+    d.website_check_delay_ms = 3600 * 1000;
+    d.fetch_remote_version = [] { return std::optional<std::string>(); };
+    d.open_url = [](const QString&) {};
+    auto s = store;
+    d.bekleme_client = [s](const config::AppConfig&, const config::DbSettingsFile&) {
+      return std::make_unique<StoreClient>(s);
+    };
+    auto app = std::make_unique<QorvelApp>(d);
+    app->hide_invoiced_check()->setChecked(false);
+    return app;
+  }
+
+  TransferController* attach(QorvelApp& app) {
+    TransferDeps t;
+    t.folders = folders;
+    t.diagnostics = &diag;
+    t.run_delay_ms = 0;
+    t.invoice_runner = [this](const config::AppConfig&, const ErpBackendChoice& c) {
+      backend = c.erp_backend;
+      return std::make_unique<FakeRunner>(runs);
+    };
+    t.erp_client = [](const config::AppConfig&,
+                      const config::DbSettingsFile&) -> std::unique_ptr<db::ErpClient> {
+      throw RuntimeError("ERP yok");
+    };
+    t.preview = [this](QWidget*, const std::vector<InvoiceDraft>& d, const PreviewOptions& o,
+                       const std::function<void(KasaSink)>&) {
+      drafts = d;
+      options = o;
+      return answer;
+    };
+    t.confirm_stock = [this](const std::vector<parser::BeklemeProduct>&, const db::BeklemeRow&) {
+      return stock_ok;
+    };
+    return new TransferController(app, t);
+  }
+
+  static void select(QorvelApp& app, std::initializer_list<int64_t> keys) {
+    for (int i = 0; i < app.tree()->topLevelItemCount(); ++i) {
+      const int64_t k = app.tree()->topLevelItem(i)->text(1).toLongLong();
+      app.tree()->topLevelItem(i)->setSelected(std::find(keys.begin(), keys.end(), k) != keys.end());
+    }
+  }
+
+  // Runs a command and waits for the deferred run to finish.
+  void run(QorvelApp& app, CommandId id) {
+    const size_t before = prompter.messages().size();
+    app.commands().run(id);
+    wait_until([&] { return prompter.messages().size() > before; }, 3000);
+  }
+
+  std::vector<archive::TransferLogEntry> logs() const {
+    return archive::TransferLog(folders).list_logs();
+  }
+  size_t archived() const { return archive::DeletedArchive(folders).list_records().size(); }
+
+  TempSettings settings;
+  ScriptedPrompter prompter;
+  std::shared_ptr<Store> store = std::make_shared<Store>();
+  archive::RecordFolders folders;
+  std::ostringstream diag;
+  RunnerLog runs;
+  std::string backend;
+  std::vector<InvoiceDraft> drafts;
+  PreviewOptions options;
+  InvoicePreviewResult answer{true, true, "MERKEZ KASA"};
+  bool stock_ok = true;
+};
+
+TEST_F(TransferTest, InvoicedAndEmptyRecordsAreSkippedWithTheirReasons) {
+  add(1, "AK01", true, "GR0009");
+  add(2, "AK01");
+  add(3, "AK01", false);
+  auto app = open_app();
+  attach(*app);
+  select(*app, {1, 2, 3});
+  run(*app, CommandId::create_invoice);
+
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0].row.blkodu, 2);
+  EXPECT_TRUE(drafts[0].full_transfer);
+  EXPECT_EQ(options.default_kasa, "MERKEZ KASA");
+  EXPECT_EQ(backend, "sql");
+  const auto box = prompter.messages().back();
+  EXPECT_EQ(box.title, "Sonuç");
+  EXPECT_TRUE(box.text.startsWith("ERP aktarım: 1/1 başarılı.\nBeklemeden silinen: 1/1\nAtlanan: 2\n"
+                                  "• BLKODU 1: zaten aktarılmış\n• BLKODU 3: DATASET ürün yok"))
+      << box.text.toStdString();
+  EXPECT_EQ(store->rows.count(2), 0u);
+  EXPECT_EQ(archived(), 1u);
+  ASSERT_EQ(logs().size(), 1u);
+  EXPECT_EQ(logs()[0].status, "ok");
+  EXPECT_EQ(logs()[0].fatura_no, "GR1");
+}
+
+TEST_F(TransferTest, OpenTransferPassesNoCashBoxClosedPassesTheChosenOne) {
+  add(1, "AK01");
+  add(2, "AK01");
+  auto app = open_app();
+  attach(*app);
+  select(*app, {1});
+  run(*app, CommandId::create_invoice);
+  answer = {true, false, "MERKEZ KASA"};
+  select(*app, {2});
+  run(*app, CommandId::create_invoice);
+  ASSERT_EQ(runs.kasalar.size(), 2u);
+  EXPECT_EQ(runs.kasalar[0], std::optional<std::string>("MERKEZ KASA"));
+  EXPECT_EQ(runs.kasalar[1], std::nullopt);
+  EXPECT_TRUE(store->rows.empty());
+  EXPECT_EQ(archived(), 2u);
+}
+
+TEST_F(TransferTest, MergedRunWritesOneInvoiceForOneCustomer) {
+  for (int64_t k : {4, 5, 6}) add(k, "AK01");
+  auto app = open_app();
+  attach(*app);
+  select(*app, {});
+  run(*app, CommandId::create_invoice_single);  // nothing selected: every shown record
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0].products.size(), 3u);
+  EXPECT_EQ(drafts[0].merge_note, "3 bekleme birleşik · #4, #5, #6");
+  ASSERT_EQ(runs.calls.size(), 1u);
+  EXPECT_EQ(runs.calls[0], (std::vector<int64_t>{4, 5, 6}));
+  EXPECT_EQ(prompter.messages().back().text,
+            "Fatura GR1 oluşturuldu.\nBeklemeden silinen: 3/3");
+  const auto entries = logs();
+  ASSERT_EQ(entries.size(), 3u);
+  for (const auto& e : entries) EXPECT_EQ(e.fatura_no, "GR1");
+  EXPECT_TRUE(store->rows.empty());
+}
+
+TEST_F(TransferTest, MergeOfTwoCustomersIsRefusedWithTheCodes) {
+  add(1, "AK02");
+  add(2, "AK01");
+  add(3, "");
+  auto app = open_app();
+  attach(*app);
+  select(*app, {1, 2, 3});
+  app->commands().run(CommandId::create_invoice_single);
+  const auto box = prompter.messages().back();
+  EXPECT_EQ(box.kind, MessageKind::error);
+  EXPECT_EQ(box.title, "Tek fatura");
+  EXPECT_EQ(box.text, "Tek fatura için tüm kayıtların aynı cari kodu olması gerekir.\n"
+                      "Bulunan cariler: AK01, AK02");
+  EXPECT_TRUE(drafts.empty());
+  EXPECT_EQ(store->rows.size(), 3u);
+}
+
+TEST_F(TransferTest, FailingRecordIsLoggedAndListedWhileOthersGoOn) {
+  add(1, "AK01");
+  add(2, "AK01");
+  add(3, "AK01");
+  runs.failing = {2};
+  auto app = open_app();
+  attach(*app);
+  select(*app, {1, 2, 3});
+  run(*app, CommandId::create_invoice);
+  EXPECT_EQ(runs.calls.size(), 3u);
+  const auto box = prompter.messages().back();
+  EXPECT_EQ(box.kind, MessageKind::error);
+  EXPECT_TRUE(box.text.startsWith("ERP aktarım: 2/3 başarılı.\nBeklemeden silinen: 2/2\n\n"
+                                  "Hatalar:\n\nBLKODU 2: Stok kartı bulunamadı: S1"))
+      << box.text.toStdString();
+  EXPECT_EQ(store->rows.count(2), 1u);
+  EXPECT_EQ(store->rows.size(), 1u);
+  int failed = 0;
+  for (const auto& e : logs()) failed += e.is_failed() && e.bekleme_blkodu == 2;
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(logs().size(), 3u);
+}
+
+TEST_F(TransferTest, DecliningTheStockWarningOrThePreviewWritesNothing) {
+  add(1, "AK01");
+  auto app = open_app();
+  attach(*app);
+  select(*app, {1});
+  stock_ok = false;
+  const size_t boxes = prompter.messages().size();
+  app->commands().run(CommandId::create_invoice);
+  QApplication::processEvents();
+  answer.confirmed = false;
+  stock_ok = true;
+  app->commands().run(CommandId::create_invoice);
+  QApplication::processEvents();
+  EXPECT_TRUE(runs.calls.empty());
+  EXPECT_EQ(prompter.messages().size(), boxes);
+  EXPECT_EQ(store->rows.size(), 1u);
+  EXPECT_TRUE(logs().empty());
+}
+
+TEST_F(TransferTest, DeletingARecordRemovedElsewhereStillCounts) {
+  add(1, "AK01");
+  add(2, "AK01");
+  auto app = open_app();
+  attach(*app);
+  select(*app, {1, 2});
+  store->gone_elsewhere = 2;
+  prompter.yes_no_answers = {true};
+  app->commands().run(CommandId::delete_selected);
+  const auto box = prompter.messages().back();
+  EXPECT_EQ(box.title, "Silindi");
+  EXPECT_EQ(box.text, "Silinen: 2/2");
+  EXPECT_TRUE(store->rows.empty());
+  EXPECT_EQ(archived(), 1u);
+}
+
+TEST_F(TransferTest, DeleteKeepsARecordWhoseArchiveCopyFails) {
+  add(1, "AK01");
+  auto app = open_app();
+  attach(*app);
+  // A file where the archive folder belongs: the copy cannot be written.
+  std::filesystem::create_directories(folders.app_folder);
+  util::write_file(folders.app_folder / archive::ARCHIVE_DIRNAME, "x");
+  select(*app, {1});
+  prompter.yes_no_answers = {true};
+  app->commands().run(CommandId::delete_selected);
+  const auto box = prompter.messages().back();
+  EXPECT_TRUE(box.text.startsWith("Silinen: 0/1\n\nBLKODU 1: arşivlenemedi")) << box.text.toStdString();
+  EXPECT_EQ(store->rows.size(), 1u);
+
+  // A transfer deletes it all the same, so an invoiced record never stays.
+  select(*app, {1});
+  run(*app, CommandId::create_invoice);
+  EXPECT_TRUE(store->rows.empty());
+  EXPECT_NE(diag.str().find("Arşiv hatası BLKODU=1: "), std::string::npos);
+}
+
+TEST_F(TransferTest, ProgressWindowCountsAtLeastOneStep) {
+  auto app = open_app();
+  auto* p = new ProgressDialog(app->theme(), app.get(), "ERP aktarım", 0);
+  EXPECT_EQ(p->counter_text(), "0 / 1");
+  EXPECT_EQ(p->message_text(), "Hazırlanıyor…");
+  p->update(1, "Tamam: BLKODU 4");
+  EXPECT_EQ(p->counter_text(), "1 / 1");
+  EXPECT_FALSE(p->close());  // the user cannot close it
+  p->close_run();
+}
+
+}  // namespace
+}  // namespace qorvel::ui
