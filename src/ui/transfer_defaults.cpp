@@ -1,6 +1,7 @@
-// The program's own transfer collaborators. PLUG-IN POINT: the invoice
-// writer and the Firebird ERP client join here once their layers exist.
-#include "db/sqlserver.h"
+// The program's own transfer collaborators. PLUG-IN POINT: the preview
+// window joins here once it exists.
+#include "db/erp_factory.h"
+#include "invoice/wolvox.h"
 #include "ui/transfer_controller.h"
 #include "util/errors.h"
 #include "util/text.h"
@@ -16,23 +17,50 @@ std::unique_ptr<db::ErpClient> erp_client_of(const config::AppConfig& cfg,
       throw RuntimeError(
           "Firebird seçili — ERP INSERT için .fdb yolu gerekli.\nAyarlar → Firebird → Database dosyası.");
     }
-    throw RuntimeError("Firebird ERP istemcisi bu sürümde yok.");
+    return db::make_firebird_erp_client(cfg.firebird, cfg);
   }
   config::SqlSettings sql = dbf.sql_for_erp().value_or(cfg.sql);
   if (util::trim(sql.server).empty() && util::trim(sql.database).empty()) {
     throw RuntimeError("SQL seçili — ERP için sunucu/veritabanı gerekli.\nAyarlar → SQL Server.");
   }
-  return std::make_unique<db::SqlServerClient>(sql, cfg.invoice);
+  return db::make_sql_erp_client(sql, cfg);
 }
+
+TransferResult result_of(const invoice::InvoiceResult& r) {
+  return {r.success, r.message, r.fatura_no, r.fatura_blkodu};
+}
+
+class WolvoxRunner final : public InvoiceRunner {
+ public:
+  WolvoxRunner(const config::AppConfig& cfg, const ErpBackendChoice& choice,
+               const archive::RecordFolders& folders, std::ostream* diag)
+      : service_(cfg, choice.sql_settings, choice.firebird_settings, choice.erp_backend,
+                 invoice::ErpClientMakers{db::make_firebird_erp_client, db::make_sql_erp_client},
+                 invoice::InvoiceServiceEnv{folders, nullptr, diag}) {}
+
+  TransferResult create_from_bekleme(const db::BeklemeRow& row,
+                                     const std::optional<std::string>& kasa_adi,
+                                     bool kapali) override {
+    return result_of(service_.create_from_bekleme(row, kasa_adi, kapali));
+  }
+  TransferResult create_from_beklemeler(const std::vector<db::BeklemeRow>& rows,
+                                        const std::optional<std::string>& kasa_adi,
+                                        bool kapali) override {
+    return result_of(service_.create_from_beklemeler(rows, kasa_adi, kapali));
+  }
+
+ private:
+  invoice::WolvoxInvoiceService service_;
+};
 
 }  // namespace
 
 void TransferDeps::fill_defaults() {
   if (!erp_client) erp_client = erp_client_of;
   if (!invoice_runner) {
-    invoice_runner = [](const config::AppConfig&,
-                        const ErpBackendChoice&) -> std::unique_ptr<InvoiceRunner> {
-      throw RuntimeError("Fatura servisi bu sürümde yok.");
+    invoice_runner = [folders = folders, diag = diagnostics](const config::AppConfig& cfg,
+                                                             const ErpBackendChoice& choice) {
+      return std::unique_ptr<InvoiceRunner>(new WolvoxRunner(cfg, choice, folders, diag));
     };
   }
   if (!preview) {
