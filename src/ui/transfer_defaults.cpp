@@ -35,7 +35,7 @@ class WolvoxRunner final : public InvoiceRunner {
   WolvoxRunner(const config::AppConfig& cfg, const ErpBackendChoice& choice,
                const archive::RecordFolders& folders, std::ostream* diag)
       : service_(cfg, choice.sql_settings, choice.firebird_settings, choice.erp_backend,
-                 invoice::ErpClientMakers{db::make_firebird_erp_client, db::make_sql_erp_client},
+                 invoice::default_erp_client_makers(),
                  invoice::InvoiceServiceEnv{folders, nullptr, diag}) {}
 
   TransferResult create_from_bekleme(const db::BeklemeRow& row,
