@@ -46,6 +46,7 @@ QorvelApp::QorvelApp(AppDeps deps, QWidget* parent) : QMainWindow(parent), deps_
   set_icon();
   register_shell_commands();
   build_layout();
+  install_list_controllers();
   _check_first_run();
   _schedule_website_version_check();
 }

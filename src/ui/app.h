@@ -30,6 +30,8 @@ class QTreeWidget;
 
 namespace qorvel::ui {
 
+class CheckColumn;
+class DetailController;
 class Prompter;
 class UpdateCheck;
 struct DetailPane;
@@ -76,6 +78,9 @@ class QorvelApp : public QMainWindow {
   std::vector<db::BeklemeRow> _selected_rows() const;
   std::optional<db::BeklemeRow> _selected_row() const;
   bool _ensure_bekleme_filter();
+  void _change_kaydeden_filter();
+  void _toggle_select_all();
+  DetailController& detail_controller() { return *detail_ctl_; }
   // The recorder choice (choices, preselected names) → chosen names joined,
   // or absent; installed by the recorder-filter window.
   using KaydedenPrompt = std::function<std::optional<std::string>(
@@ -122,6 +127,7 @@ class QorvelApp : public QMainWindow {
   QWidget* build_panes(QWidget* parent);
   void register_shell_commands();
   void show_demo_rows();
+  void install_list_controllers();
 
   AppDeps deps_;
   std::unique_ptr<Prompter> owned_prompter_;
@@ -147,6 +153,8 @@ class QorvelApp : public QMainWindow {
   QLabel* filter_info_ = nullptr;
   QSplitter* split_ = nullptr;
   QTreeWidget* tree_ = nullptr;
+  CheckColumn* checks_ = nullptr;
+  DetailController* detail_ctl_ = nullptr;
 };
 
 }  // namespace qorvel::ui

@@ -1,6 +1,7 @@
 #include "ui/app_deps.h"
 
 #include "config/release_notes.h"
+#include "ui/erp_choice.h"
 #include "ui/web_links.h"
 #include "util/json_file.h"
 
@@ -16,6 +17,7 @@ void AppDeps::fill_defaults() {
     };
   }
   if (!open_url) open_url = open_in_browser;
+  if (!erp_client) erp_client = erp_client_or_raise;
   if (!bekleme_client) {
     bekleme_client = [](const config::AppConfig& cfg, const config::DbSettingsFile& dbf) {
       return db::create_bekleme_client(cfg, dbf);

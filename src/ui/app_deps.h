@@ -11,6 +11,7 @@
 #include "config/config_env.h"
 #include "config/db_settings.h"
 #include "db/bekleme.h"
+#include "db/erp_client.h"
 #include "ui/theme_rules.h"
 
 namespace qorvel::ui {
@@ -33,6 +34,10 @@ struct AppDeps {
   std::function<std::unique_ptr<db::BeklemeClient>(const config::AppConfig&,
                                                    const config::DbSettingsFile&)>
       bekleme_client;
+  // ERP client of the settings pair (stock check of the detail pane).
+  std::function<std::unique_ptr<db::ErpClient>(const config::AppConfig&,
+                                               const config::DbSettingsFile&)>
+      erp_client;
   int settings_delay_ms = 400;
   int website_check_delay_ms = 2500;
 

@@ -10,6 +10,8 @@
 #include "db/bekleme.h"
 #include "db/bekleme_filter.h"
 #include "ui/app.h"
+#include "ui/check_column.h"
+#include "ui/detail_controller.h"
 #include "ui/demo_data.h"
 #include "ui/detail_pane.h"
 #include "ui/list_status.h"
@@ -29,6 +31,43 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 constexpr int kKeyRole = Qt::UserRole;
 
 int64_t item_key(const QTreeWidgetItem* item) { return item->data(0, kKeyRole).toLongLong(); }
+
+// Fill, text colour and alignment come from the row's look, not from per-cell
+// values: a rebuild then costs little more than the texts themselves.
+class PendingItem final : public QTreeWidgetItem {
+ public:
+  PendingItem(const db::BeklemeRow& row, size_t pos) {
+    const auto cells = pending_cells(row);
+    for (int c = 0; c < kPendingColumnCount; ++c) setText(c, qs(cells[static_cast<size_t>(c)]));
+    setData(0, kKeyRole, static_cast<qlonglong>(row.blkodu));
+    const RowLook look = pending_row_look(row, pos);
+    fill_ = QBrush(color(look.fill));
+    muted_ = look.muted;
+  }
+  QVariant data(int column, int role) const override {
+    switch (role) {
+      case Qt::BackgroundRole:
+        return fill_;
+      case Qt::ForegroundRole:
+        return muted_ ? QVariant(QBrush(color(Color::text_muted))) : QVariant();
+      case Qt::TextAlignmentRole:
+        return static_cast<int>(alignment(column) | Qt::AlignVCenter);
+      default:
+        return QTreeWidgetItem::data(column, role);
+    }
+  }
+
+ private:
+  static Qt::Alignment alignment(int column) {
+    if (column == 0) return Qt::AlignHCenter;
+    const ColumnSpec& spec = pending_columns()[static_cast<size_t>(column)];
+    return spec.right_aligned ? Qt::AlignRight : Qt::AlignLeft;
+  }
+  QBrush fill_;
+  bool muted_ = false;
+};
+
+QTreeWidgetItem* pending_item(const db::BeklemeRow& row, size_t pos) { return new PendingItem(row, pos); }
 
 }  // namespace
 
@@ -117,31 +156,20 @@ void QorvelApp::_apply_filter() {
 }
 
 void QorvelApp::_fill_tree(const std::vector<db::BeklemeRow>& rows) {
-  const QSignalBlocker block(tree_);
-  tree_->clear();
-  const QColor muted = color(Color::text_muted);
-  for (size_t pos = 0; pos < rows.size(); ++pos) {
-    const auto& row = rows[pos];
-    const auto cells = pending_cells(row);
-    auto* item = new QTreeWidgetItem();
-    const RowLook look = pending_row_look(row, pos);
-    for (int c = 0; c < kPendingColumnCount; ++c) {
-      item->setText(c, qs(cells[static_cast<size_t>(c)]));
-      item->setBackground(c, color(look.fill));
-      if (look.muted) item->setForeground(c, muted);
-      const ColumnSpec& spec = pending_columns()[static_cast<size_t>(c)];
-      item->setTextAlignment(c, (c == 0 ? Qt::AlignHCenter
-                                        : spec.right_aligned ? Qt::AlignRight : Qt::AlignLeft) |
-                                    Qt::AlignVCenter);
-    }
-    item->setData(0, kKeyRole, static_cast<qlonglong>(row.blkodu));
-    tree_->addTopLevelItem(item);
+  {
+    const QSignalBlocker block(tree_);
+    tree_->setUpdatesEnabled(false);
+    tree_->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (size_t pos = 0; pos < rows.size(); ++pos) items.append(pending_item(rows[pos], pos));
+    tree_->addTopLevelItems(items);
+    tree_->setUpdatesEnabled(true);
   }
   _clear_detail();
   _sync_check_column();
   _update_selection_info();
 }
-
 std::vector<db::BeklemeRow> QorvelApp::_selected_rows() const {
   std::vector<db::BeklemeRow> out;
   if (!tree_) return out;
@@ -157,14 +185,7 @@ std::optional<db::BeklemeRow> QorvelApp::_selected_row() const {
   return rows.front();
 }
 
-void QorvelApp::_sync_check_column() {
-  for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = tree_->topLevelItem(i);
-    const QString want = QString::fromUtf8(item->isSelected() ? CHECK_ON : CHECK_OFF);
-    if (item->text(0) != want) item->setText(0, want);
-  }
-}
-
+void QorvelApp::_sync_check_column() { checks_->sync(); }
 void QorvelApp::_update_selection_info() {
   const int n = static_cast<int>(_selected_rows().size());
   sel_info_->setText(QStringLiteral("Seçili: %1").arg(n));
@@ -178,36 +199,32 @@ void QorvelApp::_select_all_filtered() {
 
 void QorvelApp::_clear_selection() { tree_->clearSelection(); }
 
-void QorvelApp::_clear_detail() { clear_detail_pane(*detail_); }
+void QorvelApp::_clear_detail() { detail_ctl_->clear(); }
 
 void QorvelApp::_on_select() {
   _sync_check_column();
   _update_selection_info();
-  const auto row = _selected_row();
-  if (!row) return;
-  set_chip(detail_->chip_cari,
-           qs(row->carikodu + " — " + (row->unvani.empty() ? std::string("—") : row->unvani)),
-           false);
-  set_chip(detail_->chip_toplam, qs(util::format_money(row->toplam) + " ₺"), false);
-  QString note = row->fis_notu.empty() ? QStringLiteral("(aktarılmadı)") : qs(row->fis_notu);
-  if (!util::trim(row->fatura_no).empty()) {
-    note = QStringLiteral("Fatura no: ") + qs(row->fatura_no) + QLatin1Char('\n') + note;
-  }
-  set_text_widget_text(detail_->note, note);
+  const auto selected = _selected_rows();
+  if (selected.empty()) return;
+  detail_ctl_->show_row(selected.front(), selected.size());
 }
-
 void QorvelApp::_reselect_bekleme(int64_t blkodu) {
   for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = tree_->topLevelItem(i);
     if (item_key(item) != blkodu) continue;
-    tree_->clearSelection();
-    item->setSelected(true);
-    tree_->setCurrentItem(item);
+    {
+      const QSignalBlocker block(tree_);
+      tree_->clearSelection();
+      item->setSelected(true);
+      tree_->setCurrentItem(item);
+    }
     tree_->scrollToItem(item);
     tree_->setFocus();
+    _on_select();
     return;
   }
   _clear_detail();
+  detail_ctl_->fill_partial_transfers(blkodu);
 }
 
 }  // namespace qorvel::ui

@@ -1,0 +1,6 @@
+# bench_ui: a keystroke in the pending list's search field and one selection
+# change, each against bare rows of the same list widget built in the same run.
+if(TARGET qorvel_ui)
+  add_executable(bench_ui ${CMAKE_CURRENT_SOURCE_DIR}/ui_bench.cpp)
+  target_link_libraries(bench_ui PRIVATE qorvel_ui benchmark::benchmark)
+endif()
