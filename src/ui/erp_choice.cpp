@@ -1,9 +1,6 @@
 #include "ui/erp_choice.h"
 
-#include "db/fb_connection.h"
-#include "db/firebird.h"
-#include "db/firebird_erp.h"
-#include "db/sqlserver.h"
+#include "db/erp_factory.h"
 #include "util/errors.h"
 #include "util/text.h"
 
@@ -16,15 +13,13 @@ std::unique_ptr<db::ErpClient> erp_client_or_raise(const config::AppConfig& cfg,
       throw RuntimeError(
           "Firebird seçili — ERP INSERT için .fdb yolu gerekli.\nAyarlar → Firebird → Database dosyası.");
     }
-    const db::FbConnectParams params = db::firebird_connect_params(cfg.firebird);
-    return std::make_unique<db::FirebirdErpClient>([params] { return db::open_firebird(params); });
+    return db::make_firebird_erp_client(cfg.firebird, cfg);
   }
-  config::AppConfig erp_cfg = cfg;
-  if (auto sql = dbf.sql_for_erp()) erp_cfg.sql = *sql;
-  if (util::trim(erp_cfg.sql.server).empty() && util::trim(erp_cfg.sql.database).empty()) {
+  const config::SqlSettings sql = dbf.sql_for_erp().value_or(cfg.sql);
+  if (util::trim(sql.server).empty() && util::trim(sql.database).empty()) {
     throw RuntimeError("SQL seçili — ERP için sunucu/veritabanı gerekli.\nAyarlar → SQL Server.");
   }
-  return std::make_unique<db::SqlServerClient>(erp_cfg);
+  return db::make_sql_erp_client(sql, cfg);
 }
 
 }  // namespace qorvel::ui
