@@ -16,6 +16,7 @@
 #include "ui/detail_rules.h"
 #include "ui/pending_rows.h"
 #include "ui/prompter.h"
+#include "ui/stok_uyari_dialog.h"
 #include "ui/theme_widgets.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -230,6 +231,11 @@ std::vector<invoice::StokYetersizlik> DetailController::query_stok_shortages(
     app_._set_status(qs(cut("Stok kontrolü atlandı: " + std::string(e.what()), 160)), Tone::warning);
     return {};
   }
+}
+
+bool DetailController::confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products) {
+  if (!stok_kontrol_acik()) return true;
+  return ask_stok_yine_de_aktar(&app_, app_.theme(), query_stok_shortages(products));
 }
 
 void DetailController::refresh_stok_highlight(uint64_t generation,

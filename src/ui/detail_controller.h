@@ -48,6 +48,9 @@ class DetailController final : public QObject {
   std::vector<invoice::StokYetersizlik> query_stok_shortages(
       const std::vector<parser::BeklemeProduct>& products);
   bool stok_kontrol_acik() const;
+  // Before a transfer: true when the stock check is off, finds nothing or
+  // fails (warning status), else the answer of the stock warning window.
+  bool confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products);
   // `generation` names the pane contents the highlight was asked for; a
   // highlight for contents since replaced does nothing.
   void refresh_stok_highlight(uint64_t generation, const std::vector<parser::BeklemeProduct>& products);

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "ui/app.h"
+#include "ui/detail_controller.h"
 #include "ui/transfer_controller.h"
 
 namespace qorvel::ui {
@@ -8,7 +9,12 @@ namespace qorvel::ui {
 int run_app(int argc, char** argv) {
   QApplication app(argc, argv);
   QorvelApp window;
-  new TransferController(window);  // owned by the window
+  TransferDeps transfer;
+  transfer.confirm_stock = [&window](const std::vector<parser::BeklemeProduct>& products,
+                                     const db::BeklemeRow&) {
+    return window.detail_controller().confirm_stok_yine_de(products);
+  };
+  new TransferController(window, std::move(transfer));  // owned by the window
   window.show();
   return app.exec();
 }

@@ -337,3 +337,20 @@ TEST_F(ListWindowTest, GoneRecordKeepsItsHistoryVisible) {
 
 }  // namespace
 }  // namespace qorvel::ui
+
+namespace qorvel::ui {
+namespace {
+
+TEST_F(ListWindowTest, TransferStockConfirmationAsksOnlyWithTheCheckOn) {
+  auto app = open(store_->settings_json("sube", false));
+  const auto products = parser::parse_dataset(read_record(1002).dataset);
+  EXPECT_TRUE(app->detail_controller().confirm_stok_yine_de(products));  // check off: no window
+  settings.write_settings(store_->settings_json("sube", true, {{"database", "/nonexistent/x.fdb"}}));
+  app->_reload_db_config();
+  // A failing query warns and lets the transfer go on.
+  EXPECT_TRUE(app->detail_controller().confirm_stok_yine_de(products));
+  EXPECT_TRUE(status(*app).startsWith("Stok kontrolü atlandı: "));
+}
+
+}  // namespace
+}  // namespace qorvel::ui
