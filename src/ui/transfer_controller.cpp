@@ -12,6 +12,7 @@
 #include "archive/transfer_log.h"
 #include "config/db_settings.h"
 #include "ui/app.h"
+#include "ui/invoice_preview_dialog.h"
 #include "ui/pending_rows.h"
 #include "ui/progress_dialog.h"
 #include "ui/prompter.h"
@@ -57,6 +58,20 @@ void read_kasa_options(db::ErpClient& client,
 TransferController::TransferController(QorvelApp& app, TransferDeps deps)
     : QObject(&app), app_(app), deps_(std::move(deps)) {
   deps_.fill_defaults();
+  if (!deps_.preview) {
+    deps_.preview = [this](QWidget* parent, const std::vector<InvoiceDraft>& drafts,
+                           const PreviewOptions& opts,
+                           const std::function<void(KasaSink)>& start_kasa_worker) {
+      if (drafts.empty()) return InvoicePreviewResult{};
+      QPointer<InvoicePreviewDialog> dlg =
+          new InvoicePreviewDialog(app_.theme(), app_.prompter(), parent, drafts, opts);
+      dlg->setAttribute(Qt::WA_DeleteOnClose);
+      start_kasa_worker([dlg](std::vector<std::string> names, std::optional<std::string> def) {
+        if (dlg) dlg->set_kasalar(names, def);
+      });
+      return dlg->run();
+    };
+  }
   auto& cmds = app_.commands();
   cmds.set(CommandId::create_invoice, [this] { _create_invoice(); });
   cmds.set(CommandId::create_invoice_bulk, [this] { _create_invoice_bulk(); });

@@ -1,5 +1,5 @@
-// The program's own transfer collaborators. PLUG-IN POINT: the preview
-// window joins here once it exists.
+// The program's own transfer collaborators. The preview
+// window needs the main window and is set by the controller.
 #include "db/erp_factory.h"
 #include "invoice/wolvox.h"
 #include "ui/transfer_controller.h"
@@ -61,12 +61,6 @@ void TransferDeps::fill_defaults() {
     invoice_runner = [folders = folders, diag = diagnostics](const config::AppConfig& cfg,
                                                              const ErpBackendChoice& choice) {
       return std::unique_ptr<InvoiceRunner>(new WolvoxRunner(cfg, choice, folders, diag));
-    };
-  }
-  if (!preview) {
-    preview = [](QWidget*, const std::vector<InvoiceDraft>&, const PreviewOptions&,
-                 const std::function<void(KasaSink)>&) -> InvoicePreviewResult {
-      throw RuntimeError("Fatura önizleme penceresi bu sürümde yok.");
     };
   }
 }
