@@ -153,6 +153,7 @@ void InvoicePreviewDialog::show_draft(int index) {
   head->addWidget(label(paper_, QStringLiteral("TASLAK"), theme_.ft(Type::caption_bold), Color::warning));
   col->addLayout(head);
   auto* band = new QHBoxLayout();
+  band->setSpacing(theme_.space(Space::xl));
   for (const auto& [name, value] : page.band) {
     auto* cell = new QVBoxLayout();
     cell->addWidget(label(paper_, qs(name), theme_.ft(Type::caption), Color::text_muted));

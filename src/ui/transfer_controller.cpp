@@ -18,6 +18,7 @@
 #include "ui/prompter.h"
 #include "ui/result_window.h"
 #include "ui/verify_created.h"
+#include "ui/verify_result_dialog.h"
 #include "util/clock.h"
 #include "util/errors.h"
 #include "util/text.h"
@@ -58,6 +59,12 @@ void read_kasa_options(db::ErpClient& client,
 TransferController::TransferController(QorvelApp& app, TransferDeps deps)
     : QObject(&app), app_(app), deps_(std::move(deps)) {
   deps_.fill_defaults();
+  if (!deps_.show_verify) {
+    deps_.show_verify = [this](QWidget* parent,
+                               const std::vector<invoice::TransferVerifyResult>& results) {
+      show_verify_results(app_.theme(), parent, results);
+    };
+  }
   if (!deps_.preview) {
     deps_.preview = [this](QWidget* parent, const std::vector<InvoiceDraft>& drafts,
                            const PreviewOptions& opts,

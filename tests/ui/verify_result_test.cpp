@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include "qt_app.h"
+#include "ui/progress_dialog.h"
+#include "ui/theme.h"
+#include "ui/verify_result_dialog.h"
+
+namespace qorvel::ui {
+namespace {
+
+invoice::TransferVerifyResult result(int64_t key, std::string no, int fails, std::string error = {}) {
+  invoice::TransferVerifyResult r;
+  r.blftkodu = key;
+  r.fatura_no = std::move(no);
+  r.error = std::move(error);
+  r.checks.push_back({true, "Başlık", "GR1", "GR1", ""});
+  for (int i = 0; i < fails; ++i) r.checks.push_back({false, "Satır " + std::to_string(i), "2", "1", ""});
+  r.ok = fails == 0 && r.error.empty();
+  return r;
+}
+
+TEST(VerifyResultWindow, MismatchesAreCountedAndTheFirstInvoiceIsShown) {
+  test::qt_app();
+  Theme theme;
+  std::vector<invoice::TransferVerifyResult> results{result(7, "", 0, "okunamadı"),
+                                                     result(8, "GR2", 2), result(9, "GR3", 0)};
+  results[0].checks.clear();
+  EXPECT_EQ(verify_subtitle(results), "2/3 faturada uyumsuzluk");
+  EXPECT_EQ(verify_subtitle({result(9, "GR3", 0)}), "1 fatura Wolvox kaydıyla tutarlı");
+  VerifyResultDialog dlg(theme, nullptr, results);
+  dlg.show();
+  EXPECT_EQ(dlg.invoices()->topLevelItem(0)->text(0), "7");
+  EXPECT_EQ(dlg.invoices()->topLevelItem(1)->text(1), "2 uyumsuz");
+  EXPECT_EQ(dlg.invoices()->topLevelItem(2)->text(1), "Tutarlı");
+  ASSERT_EQ(dlg.checks()->topLevelItemCount(), 1);
+  EXPECT_EQ(dlg.checks()->topLevelItem(0)->text(0), "Hata");
+  EXPECT_EQ(dlg.checks()->topLevelItem(0)->text(2), "okunamadı");
+  dlg.invoices()->setCurrentItem(dlg.invoices()->topLevelItem(1));
+  EXPECT_EQ(dlg.checks()->topLevelItemCount(), 3);
+  test::wait_until([] { return false; }, 50);
+  dlg.grab().save(QString::fromUtf8(QORVEL_TEST_BINARY_DIR) + "/verify_results.png");
+
+  ProgressDialog progress(theme, nullptr, "Toplu ERP aktarım", 3);
+  progress.update(1, "Aktarılıyor: BLKODU 4…");
+  progress.grab().save(QString::fromUtf8(QORVEL_TEST_BINARY_DIR) + "/progress.png");
+  progress.close_run();
+}
+
+}  // namespace
+}  // namespace qorvel::ui
