@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "archive/silinenler.h"
+#include "invoice_fixture.h"
 #include "archive/transfer_log.h"
 #include "qt_app.h"
 #include "ui/app.h"
@@ -101,6 +102,27 @@ class FakeRunner : public InvoiceRunner {
   RunnerLog& log_;
 };
 
+// The real invoice service of an embedded store behind the controller.
+class ServiceRunner : public InvoiceRunner {
+ public:
+  explicit ServiceRunner(invoice::WolvoxInvoiceService& s) : s_(s) {}
+  TransferResult create_from_bekleme(const db::BeklemeRow& row,
+                                     const std::optional<std::string>& kasa, bool kapali) override {
+    return of(s_.create_from_bekleme(row, kasa, kapali));
+  }
+  TransferResult create_from_beklemeler(const std::vector<db::BeklemeRow>& rows,
+                                        const std::optional<std::string>& kasa,
+                                        bool kapali) override {
+    return of(s_.create_from_beklemeler(rows, kasa, kapali));
+  }
+
+ private:
+  static TransferResult of(const invoice::InvoiceResult& r) {
+    return {r.success, r.message, r.fatura_no, r.fatura_blkodu};
+  }
+  invoice::WolvoxInvoiceService& s_;
+};
+
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,7 +169,8 @@ class TransferTest : public ::testing::Test {
     t.run_delay_ms = 0;
     t.invoice_runner = [this](const config::AppConfig&, const ErpBackendChoice& c) {
       backend = c.erp_backend;
-      return std::make_unique<FakeRunner>(runs);
+      if (service) return std::unique_ptr<InvoiceRunner>(new ServiceRunner(*service));
+      return std::unique_ptr<InvoiceRunner>(new FakeRunner(runs));
     };
     t.erp_client = [](const config::AppConfig&,
                       const config::DbSettingsFile&) -> std::unique_ptr<db::ErpClient> {
@@ -195,6 +218,7 @@ class TransferTest : public ::testing::Test {
   PreviewOptions options;
   InvoicePreviewResult answer{true, true, "MERKEZ KASA"};
   bool stock_ok = true;
+  invoice::WolvoxInvoiceService* service = nullptr;
 };
 
 TEST_F(TransferTest, InvoicedAndEmptyRecordsAreSkippedWithTheirReasons) {
@@ -353,6 +377,42 @@ TEST_F(TransferTest, DeleteKeepsARecordWhoseArchiveCopyFails) {
   run(*app, CommandId::create_invoice);
   EXPECT_TRUE(store->rows.empty());
   EXPECT_NE(diag.str().find("Arşiv hatası BLKODU=1: "), std::string::npos);
+}
+
+TEST_F(TransferTest, ClosedAndOpenTransfersWriteTheErpRowsAndLeaveTheList) {
+  using namespace invoice::testing;
+  ErpEnv env;
+  auto writer = env.service();
+  service = writer.get();
+  for (int64_t k : {7, 8}) {
+    store->rows[k] = bekleme(k, "C001", {elma(2), armut()});
+    store->order.push_back(k);
+  }
+  store->rows[9] = bekleme(9, "C001", {ProductSpec{"ZZ-999", "", "Kartı yok", 1, 20, 10, 10}});
+  store->order.push_back(9);
+  auto app = open_app();
+  attach(*app);
+  select(*app, {7});
+  run(*app, CommandId::create_invoice);
+  answer = {true, false, ""};
+  select(*app, {8, 9});
+  run(*app, CommandId::create_invoice);
+
+  EXPECT_EQ(env.count("FATURA"), 2);
+  EXPECT_EQ(env.count("FATURAHR"), 4);
+  EXPECT_EQ(env.count("STOKHR"), 4);
+  EXPECT_EQ(env.count("CARIHR"), 3);  // debit and collection, then the open debit
+  EXPECT_EQ(env.count("KASAHR"), 1);
+  EXPECT_EQ(store->rows.count(7) + store->rows.count(8), 0u);
+  EXPECT_EQ(store->rows.count(9), 1u);  // no stock card: nothing written, still pending
+  EXPECT_EQ(archived(), 2u);
+  const auto box = prompter.messages().back();
+  EXPECT_TRUE(box.text.startsWith("ERP aktarım: 1/2 başarılı.\nBeklemeden silinen: 1/1\n\nHatalar:\n\nBLKODU 9: "))
+      << box.text.toStdString();
+  int failed = 0;
+  for (const auto& e : logs()) failed += e.is_failed();
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(logs().size(), 3u);
 }
 
 TEST_F(TransferTest, ProgressWindowCountsAtLeastOneStep) {
