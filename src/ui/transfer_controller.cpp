@@ -17,6 +17,7 @@
 #include "ui/progress_dialog.h"
 #include "ui/prompter.h"
 #include "ui/result_window.h"
+#include "ui/transfer_log_dialog.h"
 #include "ui/verify_created.h"
 #include "ui/verify_result_dialog.h"
 #include "util/clock.h"
@@ -84,6 +85,10 @@ TransferController::TransferController(QorvelApp& app, TransferDeps deps)
   cmds.set(CommandId::create_invoice_bulk, [this] { _create_invoice_bulk(); });
   cmds.set(CommandId::create_invoice_single, [this] { _create_invoice_single(); });
   cmds.set(CommandId::delete_selected, [this] { _delete_selected(); });
+  cmds.set(CommandId::open_transfer_log, [this] {
+    TransferLogDialog dlg(app_.theme(), app_.prompter(), &app_, archive::TransferLog(deps_.folders));
+    dlg.exec();
+  });
 }
 
 std::ostream& TransferController::diag() const {

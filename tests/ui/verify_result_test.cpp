@@ -4,6 +4,8 @@
 
 #include "qt_app.h"
 #include "ui/progress_dialog.h"
+#include "ui/scripted_prompter.h"
+#include "ui/transfer_log_dialog.h"
 #include "ui/theme.h"
 #include "ui/verify_result_dialog.h"
 
@@ -46,6 +48,45 @@ TEST(VerifyResultWindow, MismatchesAreCountedAndTheFirstInvoiceIsShown) {
   progress.update(1, "Aktarılıyor: BLKODU 4…");
   progress.grab().save(QString::fromUtf8(QORVEL_TEST_BINARY_DIR) + "/progress.png");
   progress.close_run();
+}
+
+}  // namespace
+}  // namespace qorvel::ui
+
+namespace qorvel::ui {
+namespace {
+
+TEST(TransferLogWindow, EmptyFolderShowsAllAndDetailNamesTheFirstSelected) {
+  test::qt_app();
+  test::TempSettings tmp;
+  archive::RecordFolders folders{tmp.env.app_data / "Qorvel", tmp.env.executable_dir};
+  Theme theme;
+  ScriptedPrompter prompter;
+  {
+    TransferLogDialog dlg(theme, prompter, nullptr, archive::TransferLog(folders));
+    ASSERT_EQ(dlg.months()->topLevelItemCount(), 1);
+    EXPECT_EQ(dlg.months()->currentItem()->text(0), "Tümü");
+    EXPECT_EQ(dlg.entries()->topLevelItemCount(), 0);
+    dlg._show_detail();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, "Detayı görülecek kayıt seçin.");
+  }
+  util::FixedClock clock{util::LocalTime{2026, 5, 26, 14, 35, 20}};
+  archive::TransferLog log(folders, clock);
+  log.save_transfer_log({"failed", 9, "C001", "Ünvan", 1240.5, "Stok\nkartı yok", "", 0, {}});
+  TransferLogDialog dlg(theme, prompter, nullptr, log);
+  ASSERT_EQ(dlg.months()->topLevelItemCount(), 2);
+  EXPECT_EQ(dlg.months()->currentItem()->text(0), "2026-05");
+  ASSERT_EQ(dlg.entries()->topLevelItemCount(), 1);
+  EXPECT_EQ(dlg.entries()->topLevelItem(0)->text(0), "HATA");
+  EXPECT_EQ(dlg.entries()->topLevelItem(0)->text(4), "1.240,50");
+  EXPECT_EQ(dlg.entries()->topLevelItem(0)->text(6), "Stok kartı yok");
+  archive::TransferLogEntry e;
+  e.status = "ok";
+  e.bekleme_blkodu = 4;
+  e.fatura_no = "GR1";
+  EXPECT_EQ(transfer_log_detail(e),
+            "Durum: OK\nZaman: \nBLKODU: 4\nCari: \nÜnvan: \nToplam: 0,00\nFatura no: GR1\n\nMesaj:\n—");
 }
 
 }  // namespace
