@@ -77,6 +77,7 @@ struct RunnerLog {
   std::vector<std::vector<int64_t>> calls;
   std::vector<std::optional<std::string>> kasalar;
   std::set<int64_t> failing;
+  std::string fail_message = "Stok kartı bulunamadı: S1";
 };
 
 class FakeRunner : public InvoiceRunner {
@@ -93,7 +94,7 @@ class FakeRunner : public InvoiceRunner {
     log_.calls.push_back(keys);
     log_.kasalar.push_back(kasa);
     if (log_.failing.count(keys.front()))
-      return {false, "Stok kartı bulunamadı: S1", "", std::nullopt};
+      return {false, log_.fail_message, "", std::nullopt};
     const std::string no = "GR" + std::to_string(log_.calls.size());
     return {true, "Fatura " + no + " oluşturuldu.", no, std::nullopt};
   }
@@ -321,6 +322,24 @@ TEST_F(TransferTest, FailingRecordIsLoggedAndListedWhileOthersGoOn) {
   for (const auto& e : logs()) failed += e.is_failed() && e.bekleme_blkodu == 2;
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(logs().size(), 3u);
+}
+
+TEST_F(TransferTest, SevenFailuresListSixAndOpenTheScrollingWindow) {
+  for (int64_t k = 1; k <= 7; ++k) {
+    add(k, "AK01");
+    runs.failing.insert(k);
+  }
+  runs.fail_message = "Stok kartı bulunamadı: S1 — " + std::string(60, '.');
+  auto app = open_app();
+  auto* ctl = attach(*app);
+  app->commands().run(CommandId::create_invoice_bulk);
+  ASSERT_TRUE(wait_until([&] { return ctl->result_window() != nullptr; }, 3000));
+  const std::string& s = ctl->last_summary();
+  EXPECT_NE(s.find("BLKODU 6: " + runs.fail_message + "\n\n… (+1 hata daha — Aktarım logu menüsünden tümü)"),
+            std::string::npos) << s;
+  EXPECT_EQ(s.find("BLKODU 7:"), std::string::npos);
+  EXPECT_EQ(store->rows.size(), 7u);
+  EXPECT_EQ(logs().size(), 7u);
 }
 
 TEST_F(TransferTest, DecliningTheStockWarningOrThePreviewWritesNothing) {
