@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "parser/scan.h"
 
@@ -53,6 +54,7 @@ uint64_t hash_key(std::string_view key) {
 
 bool BlockReader::read(std::string_view body) {
   body = scan::trim_list(body);
+  body_ = body;
   upper_.clear();
   upper_.reserve(body.size());  // never grows while reading: the views stay valid
   spaced_.clear();
@@ -206,12 +208,21 @@ void BlockReader::add(std::string_view key, bool has_lower, std::string_view val
   if (fields_.size() * 2 > index_.size()) grow_index();
 }
 
+// Most keys and values lie in the body: one copy of it serves them all, and
+// only upper-cased keys and spaced values are copied on their own.
 RawFields BlockReader::fields() const {
   RawFields out;
-  size_t bytes = 0;
-  for (const Field& f : fields_) bytes += f.key.size() + f.value.size();
-  out.reserve(bytes, fields_.size());
-  for (const Field& f : fields_) out.append_unaliased(f.key, f.value);
+  out.reserve(body_.size() + upper_.size() + spaced_.size(), fields_.size());
+  size_t base = out.append_text(body_);
+  auto place = [&](std::string_view s) {
+    auto in_body = std::less_equal<const char*>()(body_.data(), s.data()) &&
+                   std::less_equal<const char*>()(s.data() + s.size(), body_.data() + body_.size());
+    return in_body ? base + static_cast<size_t>(s.data() - body_.data()) : out.append_text(s);
+  };
+  for (const Field& f : fields_) {
+    size_t k = place(f.key);
+    out.append_at(k, f.key.size(), place(f.value), f.value.size());
+  }
   return out;
 }
 

@@ -35,6 +35,7 @@ class BlockReader {
 
   void finish_values();
 
+  std::string_view body_;  // the last body read, trimmed
   std::string upper_;   // upper-cased copies of keys written in lower case
   std::string spaced_;  // values with 0x02 or "^B" inside, read as spaces
   std::vector<Field> fields_;

@@ -49,13 +49,17 @@ class RawFields {
   // Appends without looking for an existing key (the reader has its own index).
   size_t append(std::string_view key, std::string_view value);
   void replace_value(size_t i, std::string_view value);
-  // append() for texts that do not point into this map.
-  void append_unaliased(std::string_view key, std::string_view value) {
-    size_t off = data_.size();
-    data_.append(key).append(value);
-    slots_.push_back({off, key.size(), off + key.size(), value.size()});
-  }
   void reserve(size_t bytes, size_t entries);
+  // Bulk building: append_text() copies bytes in without adding an entry and
+  // returns their offset; append_at() adds an entry that lies in those bytes.
+  size_t append_text(std::string_view bytes) {
+    size_t off = data_.size();
+    data_.append(bytes);
+    return off;
+  }
+  void append_at(size_t key_off, size_t key_len, size_t val_off, size_t val_len) {
+    slots_.push_back({key_off, key_len, val_off, val_len});
+  }
 
   friend bool operator==(const RawFields& a, const RawFields& b);
 
