@@ -69,30 +69,55 @@ bool BlockReader::read(std::string_view body) {
 
 namespace {
 
-// Trims a value; plain ASCII edges, the usual case, need no full trim.
+// Trims a value as scan::trim_list does; ASCII edges, the usual case, are
+// handled here and only an edge byte above 0x7F takes the full trim.
 std::string_view trim_value(std::string_view v) {
+  auto at = [&](size_t i) { return static_cast<unsigned char>(v[i]); };
   size_t b = 0, e = v.size();
-  while (e > b && scan::is_ascii_space(static_cast<unsigned char>(v[e - 1]))) --e;
-  while (b < e && scan::is_ascii_space(static_cast<unsigned char>(v[b]))) ++b;
+  while (b < e) {
+    if (scan::is_ascii_space(at(b)) || at(b) == 0x02) ++b;
+    else if (at(b) == '^' && b + 1 < v.size() && at(b + 1) == 'B') b += 2;
+    else break;
+  }
+  while (e > b) {
+    if (scan::is_ascii_space(at(e - 1)) || at(e - 1) == 0x02) --e;
+    else if (e - b >= 2 && at(e - 1) == 'B' && at(e - 2) == '^') e -= 2;
+    else break;
+  }
   v = v.substr(b, e - b);
-  if (v.empty()) return v;
-  auto front = static_cast<unsigned char>(v.front()), back = static_cast<unsigned char>(v.back());
-  bool plain = front < 0x80 && front != 0x02 && front != '^' && back < 0x80 && back != 0x02 &&
-               !(back == 'B' && v.size() >= 2 && v[v.size() - 2] == '^');
-  return plain ? v : scan::trim_list(v);
+  if (v.empty() || (at(0) < 0x80 && at(v.size() - 1) < 0x80)) return v;
+  return scan::trim_list(v);
+}
+
+// Marks each byte of w equal to c with its top bit; bits above the lowest
+// mark may be false, so only the lowest one is read.
+uint64_t bytes_equal(uint64_t w, unsigned char c) {
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  uint64_t x = w ^ (ones * c);
+  return (x - ones) & ~x & highs;
+}
+
+// Offset of the first 0x02 or "^" in v at or after i, v.size() when none.
+// Whole words are read while they end by limit, the end of the body v is in.
+size_t next_separator_byte(std::string_view v, size_t i, const char* limit) {
+  while (i < v.size() && limit - (v.data() + i) >= 8) {
+    uint64_t w = load8(v.data() + i);
+    uint64_t hit = bytes_equal(w, 0x02) | bytes_equal(w, '^');
+    if (hit) return std::min(v.size(), i + static_cast<size_t>(__builtin_ctzll(hit) / 8));
+    i += 8;
+  }
+  while (i < v.size() && !kKeys.separator[static_cast<unsigned char>(v[i])]) ++i;
+  return i;
 }
 
 }  // namespace
 
 void BlockReader::finish_values() {
+  const char* limit = body_.data() + body_.size();
   for (Field& f : fields_) {
     std::string_view v = trim_value(f.value);
-    size_t i = 0;
-    while (i < v.size() && !kKeys.separator[static_cast<unsigned char>(v[i])]) ++i;
-    while (i < v.size() && !scan::separator_at(v, i)) {
-      ++i;
-      while (i < v.size() && !kKeys.separator[static_cast<unsigned char>(v[i])]) ++i;
-    }
+    size_t i = next_separator_byte(v, 0, limit);
+    while (i < v.size() && !scan::separator_at(v, i)) i = next_separator_byte(v, i + 1, limit);
     if (i < v.size()) {
       size_t off = spaced_.size();
       spaced_.append(v.substr(0, i));
