@@ -6,6 +6,10 @@
 
 #include "parser/scan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qorvel::parser {
 
 namespace {
@@ -110,6 +114,59 @@ size_t next_separator_byte(std::string_view v, size_t i, const char* limit) {
   return i;
 }
 
+#if defined(__SSE2__)
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Bytes of w within [lo, hi]; both ends below 0x80.
+__m128i bytes_within(__m128i w, char lo, char hi) {
+  return _mm_and_si128(_mm_cmpgt_epi8(w, _mm_set1_epi8(static_cast<char>(lo - 1))),
+                       _mm_cmplt_epi8(w, _mm_set1_epi8(static_cast<char>(hi + 1))));
+}
+#endif
+
+// Offset of the first "=" at or after pos (pos <= s.size()), npos when none.
+size_t find_equals(std::string_view s, size_t pos) {
+#if defined(__SSE2__)
+  const __m128i eq = _mm_set1_epi8('=');
+  while (s.size() - pos >= 16) {
+    auto hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(s.data() + pos), eq)));
+    if (hit) return pos + static_cast<size_t>(__builtin_ctz(hit));
+    pos += 16;
+  }
+#endif
+  const void* hit = std::memchr(s.data() + pos, '=', s.size() - pos);
+  return hit ? static_cast<size_t>(static_cast<const char*>(hit) - s.data()) : std::string_view::npos;
+}
+
+// Start of the run of key characters that ends at end; lower is set when the
+// run holds a lower-case letter.
+size_t key_start(std::string_view s, size_t end, bool& lower) {
+#if defined(__SSE2__)
+  while (end >= 16) {
+    __m128i w = load16(s.data() + end - 16);
+    __m128i low = bytes_within(w, 'a', 'z');
+    __m128i key = _mm_or_si128(_mm_or_si128(bytes_within(w, '0', '9'), bytes_within(w, 'A', 'Z')),
+                               _mm_or_si128(low, _mm_cmpeq_epi8(w, _mm_set1_epi8('_'))));
+    auto other = ~static_cast<unsigned>(_mm_movemask_epi8(key)) & 0xFFFFu;
+    auto low_bits = static_cast<unsigned>(_mm_movemask_epi8(low));
+    if (other) {
+      int last = 31 - __builtin_clz(other);  // the last byte that is not a key character
+      lower = lower || (low_bits >> (last + 1)) != 0;
+      return end - 16 + static_cast<size_t>(last) + 1;
+    }
+    lower = lower || low_bits != 0;
+    end -= 16;
+  }
+#endif
+  unsigned char bits = 0, b;
+  while (end > 0 && ((b = kKeys.bits[static_cast<unsigned char>(s[end - 1])]) & 1)) {
+    bits |= b;
+    --end;
+  }
+  lower = lower || (bits & 2) != 0;
+  return end;
+}
+
 }  // namespace
 
 void BlockReader::finish_values() {
@@ -148,16 +205,11 @@ bool BlockReader::scan_keys(std::string_view body) {
   bool key_lower = false;
   size_t value_start = std::string_view::npos;
   while (pos < body.size()) {
-    const void* hit = std::memchr(base + pos, '=', body.size() - pos);
-    if (!hit) break;
-    size_t eq = static_cast<size_t>(static_cast<const char*>(hit) - base);
+    size_t eq = find_equals(body, pos);
+    if (eq == std::string_view::npos) break;
     pos = eq + 1;
-    size_t s = eq;
-    unsigned char bits = 0, b;
-    while (s > 0 && ((b = kKeys.bits[static_cast<unsigned char>(base[s - 1])]) & 1)) {
-      bits |= b;
-      --s;
-    }
+    bool lower = false;
+    size_t s = key_start(body, eq, lower);
     if (s < eq && s > 0 && base[s - 1] == '^' && base[s] == 'B') ++s;  // the "B" of "^B"
     if (s == eq || (s > 0 && scan::separator_before(body, s) == 0 &&
                     scan::space_before(body, s) == 0))
@@ -165,7 +217,7 @@ bool BlockReader::scan_keys(std::string_view body) {
     if (value_start != std::string_view::npos)
       add(key, key_lower, body.substr(value_start, s - value_start));
     key = body.substr(s, eq - s);
-    key_lower = (bits & 2) != 0;
+    key_lower = lower;
     value_start = eq + 1;
   }
   if (value_start == std::string_view::npos) return false;
