@@ -1,6 +1,7 @@
 #include "parser/block_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -38,6 +39,10 @@ uint64_t load8(const char* p) {
   return v;
 }
 
+#if defined(__SSE2__)
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
 uint64_t load_short(const char* p, size_t n) {
   uint64_t v = 0;
   for (size_t i = 0; i < n; ++i) v |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
@@ -45,9 +50,19 @@ uint64_t load_short(const char* p, size_t n) {
 }
 
 // Keys are short; their first and last eight bytes and length tell them apart.
-uint64_t hash_key(std::string_view key) {
-  bool wide = key.size() >= 8;
-  uint64_t a = wide ? load8(key.data()) : load_short(key.data(), key.size());
+// floor, when given, starts the buffer the key lies in: a short key with
+// eight bytes up to its end in that buffer is read as one word.
+uint64_t hash_key(std::string_view key, const char* floor = nullptr) {
+  size_t n = key.size();
+  bool wide = n >= 8;
+  uint64_t a = 0;
+  if (wide)
+    a = load8(key.data());
+  else if (std::endian::native == std::endian::little && n > 0 && floor &&
+           static_cast<size_t>(key.data() - floor) + n >= 8)
+    a = load8(key.data() + n - 8) >> (64 - 8 * n);
+  else
+    a = load_short(key.data(), n);
   uint64_t b = wide ? load8(key.data() + key.size() - 8) : 0;
   uint64_t h = (a ^ (key.size() * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
   h ^= (b + (h >> 29)) * 0x94D049BB133111EBull;
@@ -104,6 +119,15 @@ uint64_t bytes_equal(uint64_t w, unsigned char c) {
 // Offset of the first 0x02 or "^" in v at or after i, v.size() when none.
 // Whole words are read while they end by limit, the end of the body v is in.
 size_t next_separator_byte(std::string_view v, size_t i, const char* limit) {
+#if defined(__SSE2__)
+  while (i < v.size() && limit - (v.data() + i) >= 16) {
+    __m128i w = load16(v.data() + i);
+    auto hit = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8(0x02)), _mm_cmpeq_epi8(w, _mm_set1_epi8('^')))));
+    if (hit) return std::min(v.size(), i + static_cast<size_t>(__builtin_ctz(hit)));
+    i += 16;
+  }
+#endif
   while (i < v.size() && limit - (v.data() + i) >= 8) {
     uint64_t w = load8(v.data() + i);
     uint64_t hit = bytes_equal(w, 0x02) | bytes_equal(w, '^');
@@ -115,8 +139,6 @@ size_t next_separator_byte(std::string_view v, size_t i, const char* limit) {
 }
 
 #if defined(__SSE2__)
-__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
 // Bytes of w within [lo, hi]; both ends below 0x80.
 __m128i bytes_within(__m128i w, char lo, char hi) {
   return _mm_and_si128(_mm_cmpgt_epi8(w, _mm_set1_epi8(static_cast<char>(lo - 1))),
@@ -274,7 +296,7 @@ void BlockReader::add(std::string_view key, bool has_lower, std::string_view val
     for (char c : key) upper_.push_back(scan::ascii_upper(c));
     key = std::string_view(upper_).substr(off, key.size());
   }
-  uint64_t h = hash_key(key);
+  uint64_t h = hash_key(key, has_lower ? upper_.data() : body_.data());
   size_t slot = probe(h, key);
   if (index_[slot] >= 0) {
     fields_[static_cast<size_t>(index_[slot])].value = value;  // later value, first place
