@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "util/numbers.h"
 
@@ -14,17 +17,36 @@ double r6(double v) { return util::round_to(v, 6); }
 
 double without_vat(double amount, double kdv) { return kdv > 0 ? amount / (1 + kdv / 100) : amount; }
 
-std::optional<double> raw_number(const BeklemeProduct& p, std::string_view key) {
-  auto v = p.raw_value(key);
-  if (!v) return std::nullopt;
-  return util::parse_number(*v);
+// The raw fields line pricing reads, gathered in one pass over a product's
+// fields instead of one search per key; the first field of a key counts.
+struct RawInputs {
+  std::optional<std::string_view> isk_oran_1, isk_oran_alt, isk_tutar_1, ara_tutar, tutari,
+      ind_tutar;
+};
+
+RawInputs raw_inputs(const BeklemeProduct& p) {
+  RawInputs r;
+  if (!p.raw) return r;
+  const std::pair<std::string_view, std::optional<std::string_view>*> wanted[] = {
+      {"ISK_ORAN_1", &r.isk_oran_1}, {"ISK_ORAN_ALT", &r.isk_oran_alt},
+      {"ISK_TUTAR_1", &r.isk_tutar_1}, {"KPB_ARA_TUTAR", &r.ara_tutar},
+      {"KPB_TUTARI", &r.tutari},     {"KPB_IND_TUTAR", &r.ind_tutar}};
+  for (auto [key, value] : *p.raw) {
+    // The wanted keys are 10 to 13 long and start with I or K.
+    if (key.size() < 10 || key.size() > 13 || (key[0] != 'I' && key[0] != 'K')) continue;
+    for (auto [name, slot] : wanted)
+      if (!*slot && key == name) *slot = value;
+  }
+  return r;
 }
 
-// First key whose text is present and not empty; its number, 0 when unreadable.
-double first_present(const BeklemeProduct& p, std::string_view key, std::string_view fallback) {
-  auto v = p.raw_value(key);
-  if (!v || v->empty()) v = p.raw_value(fallback);
+double number_or_zero(std::optional<std::string_view> v) {
   return v ? util::parse_number(*v).value_or(0.0) : 0.0;
+}
+
+// The first text that is present and not empty; its number, 0 when unreadable.
+double first_present(std::optional<std::string_view> v, std::optional<std::string_view> fallback) {
+  return number_or_zero(!v || v->empty() ? fallback : v);
 }
 
 struct LineInputs {
@@ -36,8 +58,9 @@ LineInputs line_inputs(const BeklemeProduct& p) {
   LineInputs in{};
   in.q = p.miktari != 0 ? p.miktari : 1.0;
   in.kdv = p.kdv_orani;
-  in.stated_rate = first_present(p, "ISK_ORAN_1", "ISK_ORAN_ALT");
-  in.stated_amount = raw_number(p, "ISK_TUTAR_1").value_or(0.0);
+  RawInputs raw = raw_inputs(p);
+  in.stated_rate = first_present(raw.isk_oran_1, raw.isk_oran_alt);
+  in.stated_amount = number_or_zero(raw.isk_tutar_1);
   double net_dahil = product_line_total(p);
   in.list_unit = p.kpb_kdv_dahilfy;
   if (in.list_unit <= 0 && in.q > 0) in.list_unit = net_dahil > 0 ? r6(net_dahil / in.q) : 0.0;
@@ -47,8 +70,8 @@ LineInputs line_inputs(const BeklemeProduct& p) {
     in.rate = r6((1 - in.net_line / in.list_line) * 100);
   else
     in.rate = normalize_isk_oran_percent(in.stated_rate, in.list_line, in.net_line);
-  in.ara = first_present(p, "KPB_ARA_TUTAR", "KPB_TUTARI");
-  in.ind = raw_number(p, "KPB_IND_TUTAR").value_or(0.0);
+  in.ara = first_present(raw.ara_tutar, raw.tutari);
+  in.ind = number_or_zero(raw.ind_tutar);
   in.unit = p.kpb_kdv_haricfy;
   return in;
 }

@@ -23,12 +23,6 @@ std::optional<std::string_view> RawFields::get(std::string_view key) const {
   return at(*i).second;
 }
 
-RawFields::Entry RawFields::at(size_t i) const {
-  const Slot& s = slots_[i];
-  std::string_view d(data_);
-  return {d.substr(s.key_off, s.key_len), d.substr(s.val_off, s.val_len)};
-}
-
 size_t RawFields::store(std::string_view s) {
   size_t off = data_.size();
   const char* base = data_.data();

@@ -39,7 +39,11 @@ class RawFields {
   bool contains(std::string_view key) const { return index_of(key).has_value(); }
   size_t size() const { return slots_.size(); }
   bool empty() const { return slots_.empty(); }
-  Entry at(size_t i) const;
+  Entry at(size_t i) const {
+    const Slot& s = slots_[i];
+    return {std::string_view(data_.data() + s.key_off, s.key_len),
+            std::string_view(data_.data() + s.val_off, s.val_len)};
+  }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, slots_.size()}; }
 
