@@ -14,6 +14,7 @@ int run_app(int argc, char** argv) {
                                      const db::BeklemeRow&) {
     return window.detail_controller().confirm_stok_yine_de(products);
   };
+  transfer.shortage_keys = [&window] { return window.detail_controller().shortage_keys(); };
   new TransferController(window, std::move(transfer));  // owned by the window
   window.show();
   return app.exec();

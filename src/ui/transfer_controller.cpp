@@ -169,12 +169,14 @@ std::vector<db::BeklemeRow> TransferController::refreshed(const std::vector<db::
 std::vector<InvoiceDraft> TransferController::drafts_for(const std::vector<db::BeklemeRow>& valid,
                                                          bool merge) const {
   std::vector<InvoiceDraft> drafts;
+  const std::set<std::string> keys = deps_.shortage_keys ? deps_.shortage_keys() : std::set<std::string>{};
   if (merge) {
     InvoiceDraft d;
     d.row = valid.front();
     d.products = products_of(valid);
     d.full_transfer = true;
     d.merge_note = merge_note(valid);
+    d.shortage_keys = keys;
     drafts.push_back(std::move(d));
     return drafts;
   }
@@ -183,6 +185,7 @@ std::vector<InvoiceDraft> TransferController::drafts_for(const std::vector<db::B
     d.row = row;
     d.products = parser::parse_dataset(row.dataset);
     d.full_transfer = true;
+    d.shortage_keys = keys;
     drafts.push_back(std::move(d));
   }
   return drafts;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ struct TransferDeps {
   // True to go on despite shortages; absent: no stock check here.
   std::function<bool(const std::vector<parser::BeklemeProduct>&, const db::BeklemeRow&)>
       confirm_stock;
+  // Shortage keys of the record in the detail pane; every draft carries a copy.
+  std::function<std::set<std::string>()> shortage_keys;
   // Shows verification results that are not all ok; waits until closed.
   std::function<void(QWidget*, const std::vector<invoice::TransferVerifyResult>&)> show_verify;
   archive::RecordFolders folders = archive::RecordFolders::standard();

@@ -183,6 +183,7 @@ class TransferTest : public ::testing::Test {
       options = o;
       return answer;
     };
+    t.shortage_keys = [] { return std::set<std::string>{"S1"}; };
     t.confirm_stock = [this](const std::vector<parser::BeklemeProduct>&, const db::BeklemeRow&) {
       return stock_ok;
     };
@@ -234,6 +235,7 @@ TEST_F(TransferTest, InvoicedAndEmptyRecordsAreSkippedWithTheirReasons) {
   ASSERT_EQ(drafts.size(), 1u);
   EXPECT_EQ(drafts[0].row.blkodu, 2);
   EXPECT_TRUE(drafts[0].full_transfer);
+  EXPECT_EQ(drafts[0].shortage_keys, std::set<std::string>{"S1"});
   EXPECT_EQ(options.default_kasa, "MERKEZ KASA");
   EXPECT_EQ(backend, "sql");
   const auto box = prompter.messages().back();
