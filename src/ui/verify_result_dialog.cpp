@@ -65,6 +65,7 @@ VerifyResultDialog::VerifyResultDialog(const Theme& theme, QWidget* parent,
             {qs(name), r.ok ? QStringLiteral("Tutarlı") : QStringLiteral("%1 uyumsuz").arg(r.fail_count())},
             r.ok);
   }
+  invoices_->setMinimumWidth(290);
   cards->addWidget(invoices_, 1);
   cards->addWidget(checks_, 3);
   col->addLayout(cards, 1);
