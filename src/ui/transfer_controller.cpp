@@ -84,6 +84,8 @@ TransferController::TransferController(QorvelApp& app, TransferDeps deps)
   cmds.set(CommandId::create_invoice, [this] { _create_invoice(); });
   cmds.set(CommandId::create_invoice_bulk, [this] { _create_invoice_bulk(); });
   cmds.set(CommandId::create_invoice_single, [this] { _create_invoice_single(); });
+  cmds.set(CommandId::create_invoice_selected_products,
+           [this] { _create_invoice_selected_products(); });
   cmds.set(CommandId::delete_selected, [this] { _delete_selected(); });
   cmds.set(CommandId::open_transfer_log, [this] {
     TransferLogDialog dlg(app_.theme(), app_.prompter(), &app_, archive::TransferLog(deps_.folders));

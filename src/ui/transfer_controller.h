@@ -69,6 +69,7 @@ class TransferController : public QObject {
   void _create_invoice();
   void _create_invoice_bulk();
   void _create_invoice_single();
+  void _create_invoice_selected_products();
   void _delete_selected();
 
   // --- stations ---
@@ -91,6 +92,13 @@ class TransferController : public QObject {
                            const std::optional<std::string>& kasa, bool kapali);
   void _log_transfer(const db::BeklemeRow& row, const TransferResult& result,
                      const std::string& status);
+  void _finish_product_subset(const db::BeklemeRow& row,
+                              const std::vector<parser::BeklemeProduct>& products,
+                              const InvoicePreviewResult& preview);
+  void _run_invoice_products_subset(const db::BeklemeRow& row,
+                                    const std::vector<parser::BeklemeProduct>& products,
+                                    const std::optional<std::string>& kasa, bool kapali,
+                                    const QString& title = QStringLiteral("Ürün aktarımı"));
   std::string _verify_created_invoices(const std::vector<int64_t>& blftkodlari);
   void _show_transfer_result(const QString& title, const QString& message, bool has_errors);
   ArchiveDeleteOutcome _archive_and_delete(db::BeklemeClient& client, int64_t blkodu,
@@ -107,6 +115,7 @@ class TransferController : public QObject {
                                                            const QString& prefix);
   std::vector<db::BeklemeRow> refreshed(const std::vector<db::BeklemeRow>& rows,
                                         std::vector<std::string>& skipped);
+  std::optional<db::BeklemeRow> single_bekleme_for_products();
   std::vector<InvoiceDraft> drafts_for(const std::vector<db::BeklemeRow>& valid, bool merge) const;
   void kasa_worker(const std::string& sube_kodu, KasaSink sink);
   void fail_box(const QString& lead, const std::string& error);

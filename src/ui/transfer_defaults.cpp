@@ -48,6 +48,11 @@ class WolvoxRunner final : public InvoiceRunner {
                                         bool kapali) override {
     return result_of(service_.create_from_beklemeler(rows, kasa_adi, kapali));
   }
+  TransferResult create_from_products(const db::BeklemeRow& row,
+                                      const std::optional<std::string>& kasa_adi, bool kapali,
+                                      const std::vector<parser::BeklemeProduct>& products) override {
+    return result_of(service_.create_from_bekleme(row, kasa_adi, kapali, products));
+  }
 
  private:
   invoice::WolvoxInvoiceService service_;

@@ -63,6 +63,11 @@ class InvoiceRunner {
   virtual TransferResult create_from_beklemeler(const std::vector<db::BeklemeRow>& rows,
                                                 const std::optional<std::string>& kasa_adi,
                                                 bool kapali) = 0;
+  // One invoice for `products` of the record instead of its whole product list.
+  virtual TransferResult create_from_products(const db::BeklemeRow& row,
+                                              const std::optional<std::string>& kasa_adi,
+                                              bool kapali,
+                                              const std::vector<parser::BeklemeProduct>& products) = 0;
 };
 
 }  // namespace qorvel::ui

@@ -12,6 +12,8 @@
 #include "archive/transfer_log.h"
 #include "qt_app.h"
 #include "ui/app.h"
+#include "ui/detail_controller.h"
+#include "ui/detail_pane.h"
 #include "ui/progress_dialog.h"
 #include "ui/scripted_prompter.h"
 #include "ui/transfer_controller.h"
@@ -50,11 +52,17 @@ class StoreClient : public db::BeklemeClient {
   }
   void update_fis_notu(int64_t, const std::string&) override {}
   void update_fatura_no(int64_t, const std::string&) override {}
-  int64_t update_bekleme_dataset(int64_t, const std::string&, double,
+  int64_t update_bekleme_dataset(int64_t k, const std::string& dataset, double toplam,
                                  const std::optional<std::string>&,
-                                 const std::optional<std::string>&,
-                                 const std::optional<std::string>&) override {
-    return 0;
+                                 const std::optional<std::string>& genel_blob,
+                                 const std::optional<std::string>& fis_notu) override {
+    if (!s_->rows.count(k)) return 0;
+    auto& r = s_->rows[k];
+    r.dataset = dataset;
+    r.toplam = toplam;
+    if (genel_blob) r.genel_blob = genel_blob;
+    if (fis_notu) r.fis_notu = *fis_notu;
+    return 1;
   }
   std::optional<db::BeklemeFullRecord> get_bekleme_full(int64_t k) override {
     if (k == s_->gone_elsewhere) s_->rows.erase(k);
@@ -62,6 +70,7 @@ class StoreClient : public db::BeklemeClient {
     const auto& r = s_->rows[k];
     return db::BeklemeFullRecord{{"BLKODU", db::Value(r.blkodu)},
                                  {"CARIKODU", db::Value(r.carikodu)},
+                                 {"TOPLAM", db::Value(r.toplam)},
                                  {"DATASET", db::Value(r.dataset.value_or(""))}};
   }
   int64_t delete_bekleme(int64_t k) override { return static_cast<int64_t>(s_->rows.erase(k)); }
@@ -77,6 +86,7 @@ struct RunnerLog {
   std::vector<std::vector<int64_t>> calls;
   std::vector<std::optional<std::string>> kasalar;
   std::set<int64_t> failing;
+  std::vector<size_t> product_counts;  // of product-subset invoices
   std::string fail_message = "Stok kartı bulunamadı: S1";
 };
 
@@ -85,6 +95,12 @@ class FakeRunner : public InvoiceRunner {
   explicit FakeRunner(RunnerLog& log) : log_(log) {}
   TransferResult create_from_bekleme(const db::BeklemeRow& row,
                                      const std::optional<std::string>& kasa, bool) override {
+    return create_from_beklemeler({row}, kasa, true);
+  }
+  TransferResult create_from_products(const db::BeklemeRow& row,
+                                      const std::optional<std::string>& kasa, bool,
+                                      const std::vector<parser::BeklemeProduct>& products) override {
+    log_.product_counts.push_back(products.size());
     return create_from_beklemeler({row}, kasa, true);
   }
   TransferResult create_from_beklemeler(const std::vector<db::BeklemeRow>& rows,
@@ -115,6 +131,11 @@ class ServiceRunner : public InvoiceRunner {
                                         const std::optional<std::string>& kasa,
                                         bool kapali) override {
     return of(s_.create_from_beklemeler(rows, kasa, kapali));
+  }
+  TransferResult create_from_products(const db::BeklemeRow& row,
+                                      const std::optional<std::string>& kasa, bool kapali,
+                                      const std::vector<parser::BeklemeProduct>& products) override {
+    return of(s_.create_from_bekleme(row, kasa, kapali, products));
   }
 
  private:
@@ -434,6 +455,56 @@ TEST_F(TransferTest, ClosedAndOpenTransfersWriteTheErpRowsAndLeaveTheList) {
   for (const auto& e : logs()) failed += e.is_failed();
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(logs().size(), 3u);
+}
+
+TEST_F(TransferTest, ChosenProductsAreInvoicedAndTheRestStaysOnTheSameRecord) {
+  using namespace invoice::testing;
+  store->rows[10] = bekleme(10, "C001", {numbered(1), numbered(2), numbered(3), numbered(4), numbered(5)});
+  store->order.push_back(10);
+  const double full_total = store->rows[10].toplam;
+  auto app = open_app();
+  attach(*app);
+  select(*app, {10});
+  QTreeWidget* products = app->detail().product_tree;
+  ASSERT_TRUE(wait_until([&] { return products->topLevelItemCount() == 5; }, 3000));
+  products->topLevelItem(1)->setSelected(true);
+  products->topLevelItem(3)->setSelected(true);
+  run(*app, CommandId::create_invoice_selected_products);
+
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_FALSE(drafts[0].full_transfer);
+  EXPECT_EQ(drafts[0].remaining_count, 3);
+  EXPECT_EQ(runs.product_counts, std::vector<size_t>{2});
+  ASSERT_EQ(store->rows.count(10), 1u);
+  const auto left = parser::parse_dataset(store->rows[10].dataset);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_LT(store->rows[10].toplam, full_total);
+  EXPECT_EQ(app->status_tone(), Tone::success) << prompter.messages().back().text.toStdString();
+  ASSERT_TRUE(app->_selected_row().has_value());
+  EXPECT_EQ(app->_selected_row()->blkodu, 10);
+  EXPECT_TRUE(wait_until([&] { return products->topLevelItemCount() == 3; }, 3000));
+  ASSERT_EQ(logs().size(), 1u);
+  EXPECT_EQ(logs()[0].status, "ok");
+}
+
+TEST_F(TransferTest, ChoosingEveryProductTransfersTheWholeRecord) {
+  using namespace invoice::testing;
+  store->rows[10] = bekleme(10, "C001", {numbered(1), numbered(2), numbered(3)});
+  store->order.push_back(10);
+  auto app = open_app();
+  attach(*app);
+  select(*app, {10});
+  QTreeWidget* products = app->detail().product_tree;
+  ASSERT_TRUE(wait_until([&] { return products->topLevelItemCount() == 3; }, 3000));
+  app->detail_controller().select_all_products();
+  run(*app, CommandId::create_invoice_selected_products);
+
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_TRUE(drafts[0].full_transfer);
+  EXPECT_TRUE(runs.product_counts.empty());
+  EXPECT_EQ(runs.calls.size(), 1u);
+  EXPECT_EQ(store->rows.count(10), 0u);
+  EXPECT_EQ(archived(), 1u);
 }
 
 TEST_F(TransferTest, ProgressWindowCountsAtLeastOneStep) {
