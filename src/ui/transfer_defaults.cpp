@@ -1,30 +1,12 @@
 // The program's own transfer collaborators. The preview
 // window needs the main window and is set by the controller.
-#include "db/erp_factory.h"
 #include "invoice/wolvox.h"
+#include "ui/erp_choice.h"
 #include "ui/transfer_controller.h"
-#include "util/errors.h"
-#include "util/text.h"
 
 namespace qorvel::ui {
 
 namespace {
-
-std::unique_ptr<db::ErpClient> erp_client_of(const config::AppConfig& cfg,
-                                             const config::DbSettingsFile& dbf) {
-  if (dbf.bekleme_source() == "firebird") {
-    if (util::trim(cfg.firebird.database).empty()) {
-      throw RuntimeError(
-          "Firebird seçili — ERP INSERT için .fdb yolu gerekli.\nAyarlar → Firebird → Database dosyası.");
-    }
-    return db::make_firebird_erp_client(cfg.firebird, cfg);
-  }
-  config::SqlSettings sql = dbf.sql_for_erp().value_or(cfg.sql);
-  if (util::trim(sql.server).empty() && util::trim(sql.database).empty()) {
-    throw RuntimeError("SQL seçili — ERP için sunucu/veritabanı gerekli.\nAyarlar → SQL Server.");
-  }
-  return db::make_sql_erp_client(sql, cfg);
-}
 
 TransferResult result_of(const invoice::InvoiceResult& r) {
   return {r.success, r.message, r.fatura_no, r.fatura_blkodu};
@@ -61,7 +43,7 @@ class WolvoxRunner final : public InvoiceRunner {
 }  // namespace
 
 void TransferDeps::fill_defaults() {
-  if (!erp_client) erp_client = erp_client_of;
+  if (!erp_client) erp_client = erp_client_or_raise;
   if (!invoice_runner) {
     invoice_runner = [folders = folders, diag = diagnostics](const config::AppConfig& cfg,
                                                              const ErpBackendChoice& choice) {
