@@ -60,8 +60,8 @@ class PendingItem final : public QTreeWidgetItem {
  private:
   static Qt::Alignment alignment(int column) {
     if (column == 0) return Qt::AlignHCenter;
-    const ColumnSpec& spec = pending_columns()[static_cast<size_t>(column)];
-    return spec.right_aligned ? Qt::AlignRight : Qt::AlignLeft;
+    const ColumnDef& def = pending_columns()[static_cast<size_t>(column)];
+    return def.right_aligned ? Qt::AlignRight : Qt::AlignLeft;
   }
   QBrush fill_;
   bool muted_ = false;

@@ -38,8 +38,8 @@ std::string durum_text(const db::BeklemeRow& row) {
   return "aktarıldı · " + no;
 }
 
-const std::array<ColumnSpec, kPendingColumnCount>& pending_columns() {
-  static const std::array<ColumnSpec, kPendingColumnCount> columns{{
+const std::array<ColumnDef, kPendingColumnCount>& pending_columns() {
+  static const std::array<ColumnDef, kPendingColumnCount> columns{{
       {"sec", "☑", 36, true, false},
       {"blkodu", "#  BLKODU", 78, false, false},
       {"bekleme_adi", "📝  Bekleme adı", 150, false, false},

@@ -25,14 +25,14 @@ std::string durum_text(const db::BeklemeRow& row);
 enum class PendingColumn { sec, blkodu, bekleme_adi, carikodu, unvani, toplam, sube, durum };
 inline constexpr int kPendingColumnCount = 8;
 
-struct ColumnSpec {
+struct ColumnDef {
   const char* key;
   const char* heading;
   int width;
   bool fixed;
   bool right_aligned;  // else left, or centred for the check column
 };
-const std::array<ColumnSpec, kPendingColumnCount>& pending_columns();
+const std::array<ColumnDef, kPendingColumnCount>& pending_columns();
 
 // Texts of a row, check cell "☐".
 std::array<std::string, kPendingColumnCount> pending_cells(const db::BeklemeRow& row);

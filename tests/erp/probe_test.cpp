@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/null_bekleme_client.h"
 #include "archive/invoice_trail.h"
 #include "db/probe.h"
 #include "support/fb_test_db.h"
@@ -14,7 +15,7 @@ using ::testing::Contains;
 using ::testing::ElementsAreArray;
 using ::testing::Not;
 
-class FakeBekleme : public db::BeklemeClient {
+class FakeBekleme : public test_support::NullBeklemeClient {
  public:
   FakeBekleme(std::vector<int64_t> keys, bool reachable) : keys_(std::move(keys)), reachable_(reachable) {}
   std::pair<bool, std::string> test_connection() override {
@@ -32,19 +33,6 @@ class FakeBekleme : public db::BeklemeClient {
     }
     return rows;
   }
-  std::vector<std::string> list_kaydeden() override { return {}; }
-  std::optional<db::BeklemeRow> get_bekleme(int64_t) override { return std::nullopt; }
-  void update_fis_notu(int64_t, const std::string&) override {}
-  void update_fatura_no(int64_t, const std::string&) override {}
-  int64_t update_bekleme_dataset(int64_t, const std::string&, double, const std::optional<std::string>&,
-                                 const std::optional<std::string>&, const std::optional<std::string>&) override {
-    return 0;
-  }
-  std::optional<db::BeklemeFullRecord> get_bekleme_full(int64_t) override { return std::nullopt; }
-  int64_t delete_bekleme(int64_t) override { return 0; }
-  void insert_bekleme_full(const db::BeklemeFullRecord&) override {}
-  bool exists_bekleme(int64_t) override { return false; }
-  std::vector<std::string> list_sube_kodlari() override { return {}; }
 
  private:
   std::vector<int64_t> keys_;

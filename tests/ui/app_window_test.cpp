@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 
+#include "support/null_bekleme_client.h"
 #include "qt_app.h"
 #include "ui/app.h"
 #include "ui/main_toolbar.h"
@@ -22,7 +23,7 @@ namespace {
 using test::TempSettings;
 using test::wait_until;
 
-class FakeBekleme : public db::BeklemeClient {
+class FakeBekleme : public test_support::NullBeklemeClient {
  public:
   explicit FakeBekleme(std::vector<db::BeklemeRow> rows, bool fail = false)
       : rows_(std::move(rows)), fail_(fail) {}
@@ -31,21 +32,12 @@ class FakeBekleme : public db::BeklemeClient {
     if (fail_) throw RuntimeError("sunucuya bağlanılamadı");
     return rows_;
   }
-  std::vector<std::string> list_kaydeden() override { return {}; }
-  std::optional<db::BeklemeRow> get_bekleme(int64_t) override { return std::nullopt; }
-  void update_fis_notu(int64_t, const std::string&) override {}
-  void update_fatura_no(int64_t, const std::string&) override {}
   int64_t update_bekleme_dataset(int64_t, const std::string&, double,
                                  const std::optional<std::string>&,
                                  const std::optional<std::string>&,
                                  const std::optional<std::string>&) override {
     return 1;
   }
-  std::optional<db::BeklemeFullRecord> get_bekleme_full(int64_t) override { return std::nullopt; }
-  int64_t delete_bekleme(int64_t) override { return 0; }
-  void insert_bekleme_full(const db::BeklemeFullRecord&) override {}
-  bool exists_bekleme(int64_t) override { return false; }
-  std::vector<std::string> list_sube_kodlari() override { return {}; }
 
  private:
   std::vector<db::BeklemeRow> rows_;

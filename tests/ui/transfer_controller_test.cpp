@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "support/null_bekleme_client.h"
 #include "archive/silinenler.h"
 #include "invoice_fixture.h"
 #include "archive/transfer_log.h"
@@ -35,23 +36,19 @@ struct Store {
   int64_t gone_elsewhere = 0;  // removed by another workstation after listing
 };
 
-class StoreClient : public db::BeklemeClient {
+class StoreClient : public test_support::NullBeklemeClient {
  public:
   explicit StoreClient(std::shared_ptr<Store> s) : s_(std::move(s)) {}
-  std::pair<bool, std::string> test_connection() override { return {true, ""}; }
   std::vector<db::BeklemeRow> list_bekleme(int) override {
     std::vector<db::BeklemeRow> out;
     for (int64_t k : s_->order)
       if (s_->rows.count(k)) out.push_back(s_->rows[k]);
     return out;
   }
-  std::vector<std::string> list_kaydeden() override { return {}; }
   std::optional<db::BeklemeRow> get_bekleme(int64_t k) override {
     if (!s_->rows.count(k)) return std::nullopt;
     return s_->rows[k];
   }
-  void update_fis_notu(int64_t, const std::string&) override {}
-  void update_fatura_no(int64_t, const std::string&) override {}
   int64_t update_bekleme_dataset(int64_t k, const std::string& dataset, double toplam,
                                  const std::optional<std::string>&,
                                  const std::optional<std::string>& genel_blob,
@@ -74,9 +71,7 @@ class StoreClient : public db::BeklemeClient {
                                  {"DATASET", db::Value(r.dataset.value_or(""))}};
   }
   int64_t delete_bekleme(int64_t k) override { return static_cast<int64_t>(s_->rows.erase(k)); }
-  void insert_bekleme_full(const db::BeklemeFullRecord&) override {}
   bool exists_bekleme(int64_t k) override { return s_->rows.count(k) > 0; }
-  std::vector<std::string> list_sube_kodlari() override { return {}; }
 
  private:
   std::shared_ptr<Store> s_;
