@@ -34,6 +34,7 @@ struct Store {
   std::map<int64_t, db::BeklemeRow> rows;
   std::vector<int64_t> order;
   int64_t gone_elsewhere = 0;  // removed by another workstation after listing
+  bool refuse_update = false;  // the record is locked against rewriting
 };
 
 class StoreClient : public test_support::NullBeklemeClient {
@@ -53,6 +54,7 @@ class StoreClient : public test_support::NullBeklemeClient {
                                  const std::optional<std::string>&,
                                  const std::optional<std::string>& genel_blob,
                                  const std::optional<std::string>& fis_notu) override {
+    if (s_->refuse_update) throw RuntimeError("kayıt kilitli");
     if (!s_->rows.count(k)) return 0;
     auto& r = s_->rows[k];
     r.dataset = dataset;
@@ -189,9 +191,14 @@ class TransferTest : public ::testing::Test {
       if (service) return std::unique_ptr<InvoiceRunner>(new ServiceRunner(*service));
       return std::unique_ptr<InvoiceRunner>(new FakeRunner(runs));
     };
-    t.erp_client = [](const config::AppConfig&,
-                      const config::DbSettingsFile&) -> std::unique_ptr<db::ErpClient> {
-      throw RuntimeError("ERP yok");
+    t.erp_client = [this](const config::AppConfig&,
+                          const config::DbSettingsFile&) -> std::unique_ptr<db::ErpClient> {
+      if (!erp_db) throw RuntimeError("ERP yok");
+      const auto* fb = erp_db;
+      return std::make_unique<db::FirebirdErpClient>([fb] { return fb->connect(); });
+    };
+    t.show_verify = [this](QWidget*, const std::vector<invoice::TransferVerifyResult>& r) {
+      verify_shown.push_back({prompter.messages().size(), r});
     };
     t.preview = [this](QWidget*, const std::vector<InvoiceDraft>& d, const PreviewOptions& o,
                        const std::function<void(KasaSink)>&) {
@@ -237,6 +244,9 @@ class TransferTest : public ::testing::Test {
   InvoicePreviewResult answer{true, true, "MERKEZ KASA"};
   bool stock_ok = true;
   invoice::WolvoxInvoiceService* service = nullptr;
+  const qorvel::testing::FbTestDb* erp_db = nullptr;  // read-back store; none: no ERP client
+  // Each verification window with the number of boxes shown before it.
+  std::vector<std::pair<size_t, std::vector<invoice::TransferVerifyResult>>> verify_shown;
 };
 
 TEST_F(TransferTest, InvoicedAndEmptyRecordsAreSkippedWithTheirReasons) {
@@ -500,6 +510,131 @@ TEST_F(TransferTest, ChoosingEveryProductTransfersTheWholeRecord) {
   EXPECT_EQ(runs.calls.size(), 1u);
   EXPECT_EQ(store->rows.count(10), 0u);
   EXPECT_EQ(archived(), 1u);
+}
+
+TEST_F(TransferTest, AlteredStockMoveOpensTheVerificationWindowBeforeTheSummary) {
+  using namespace invoice::testing;
+  ErpEnv env;
+  {
+    // Another program on the store doubling every stock-out as it is written.
+    auto con = env.connect();
+    con->execute("CREATE TRIGGER TEST_STOKHR_BOZ FOR STOKHR BEFORE INSERT AS "
+                 "BEGIN NEW.KPB_CMIK = COALESCE(NEW.KPB_CMIK, 0) * 2; END");
+    con->commit();
+  }
+  auto writer = env.service();
+  service = writer.get();
+  erp_db = &env.db;
+  store->rows[7] = bekleme(7, "C001", {elma(2), armut()});
+  store->order.push_back(7);
+  auto app = open_app();
+  attach(*app);
+  select(*app, {7});
+  run(*app, CommandId::create_invoice);
+
+  ASSERT_EQ(verify_shown.size(), 1u);
+  const auto& [boxes_before, results] = verify_shown[0];
+  EXPECT_LT(boxes_before, prompter.messages().size());  // the summary comes after the window
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].ok);
+  bool stock_fault = false;
+  for (const auto& c : results[0].checks)
+    stock_fault |= !c.ok && c.name == "Stok çıkış miktarı (KPB_CMIK)";
+  EXPECT_TRUE(stock_fault);
+  const std::string summary = prompter.messages().back().text.toStdString();
+  EXPECT_NE(summary.find(results[0].fatura_no + ": "), std::string::npos) << summary;
+  EXPECT_NE(summary.find("uyumsuzluk"), std::string::npos) << summary;
+  EXPECT_EQ(store->rows.count(7), 0u);  // the invoice stands; the record is archived as usual
+}
+
+TEST_F(TransferTest, ConsistentInvoiceOpensNoVerificationWindow) {
+  using namespace invoice::testing;
+  ErpEnv env;
+  auto writer = env.service();
+  service = writer.get();
+  erp_db = &env.db;
+  store->rows[7] = bekleme(7, "C001", {elma(2), armut()});
+  store->order.push_back(7);
+  auto app = open_app();
+  attach(*app);
+  select(*app, {7});
+  run(*app, CommandId::create_invoice);
+  EXPECT_TRUE(verify_shown.empty());
+  EXPECT_NE(prompter.messages().back().text.toStdString().find("Wolvox kaydı tutarlı"), std::string::npos)
+      << prompter.messages().back().text.toStdString();
+}
+
+TEST_F(TransferTest, FailingMergedRunLogsEveryRecordAndKeepsThemAll) {
+  for (int64_t k : {4, 5, 6}) add(k, "AK01");
+  runs.failing = {4};
+  auto app = open_app();
+  attach(*app);
+  select(*app, {4, 5, 6});
+  run(*app, CommandId::create_invoice_single);
+  const auto box = prompter.messages().back();
+  EXPECT_EQ(box.kind, MessageKind::error);
+  EXPECT_EQ(box.title, "Tek fatura");
+  EXPECT_EQ(box.text.toStdString(), runs.fail_message);
+  EXPECT_EQ(app->status_tone(), Tone::error);
+  EXPECT_EQ(store->rows.size(), 3u);
+  EXPECT_EQ(archived(), 0u);
+  const auto entries = logs();
+  ASSERT_EQ(entries.size(), 3u);
+  for (const auto& e : entries) EXPECT_TRUE(e.is_failed()) << e.bekleme_blkodu;
+  EXPECT_TRUE(verify_shown.empty());
+}
+
+TEST_F(TransferTest, FailingProductSubsetLeavesTheRecordAsItWas) {
+  using namespace invoice::testing;
+  store->rows[10] = bekleme(10, "C001", {numbered(1), numbered(2), numbered(3)});
+  store->order.push_back(10);
+  const db::BeklemeRow before = store->rows[10];
+  runs.failing = {10};
+  auto app = open_app();
+  attach(*app);
+  select(*app, {10});
+  QTreeWidget* products = app->detail().product_tree;
+  ASSERT_TRUE(wait_until([&] { return products->topLevelItemCount() == 3; }, 3000));
+  products->topLevelItem(0)->setSelected(true);
+  run(*app, CommandId::create_invoice_selected_products);
+
+  const auto box = prompter.messages().back();
+  EXPECT_EQ(box.kind, MessageKind::error);
+  EXPECT_EQ(box.text.toStdString(), runs.fail_message);
+  ASSERT_EQ(store->rows.count(10), 1u);
+  EXPECT_EQ(store->rows[10].dataset, before.dataset);
+  EXPECT_EQ(store->rows[10].toplam, before.toplam);
+  EXPECT_EQ(archived(), 0u);
+  ASSERT_EQ(logs().size(), 1u);
+  EXPECT_TRUE(logs()[0].is_failed());
+}
+
+TEST_F(TransferTest, RefusedRewriteKeepsTheInvoiceAndReselectsTheUnchangedRecord) {
+  using namespace invoice::testing;
+  store->rows[10] = bekleme(10, "C001", {numbered(1), numbered(2), numbered(3)});
+  store->order.push_back(10);
+  const std::string before = store->rows[10].dataset.value_or("");
+  store->refuse_update = true;
+  auto app = open_app();
+  attach(*app);
+  select(*app, {10});
+  QTreeWidget* products = app->detail().product_tree;
+  ASSERT_TRUE(wait_until([&] { return products->topLevelItemCount() == 3; }, 3000));
+  products->topLevelItem(0)->setSelected(true);
+  run(*app, CommandId::create_invoice_selected_products);
+
+  EXPECT_EQ(runs.product_counts, std::vector<size_t>{1});
+  const auto box = prompter.messages().back();
+  EXPECT_EQ(box.kind, MessageKind::error);
+  EXPECT_EQ(box.title, "Seçili ürün aktarımı");
+  EXPECT_TRUE(box.text.startsWith("Fatura GR1 oluşturuldu.\nKalan ürünler UPDATE başarısız (SqlServer): "
+                                  "kayıt kilitli")) << box.text.toStdString();
+  ASSERT_EQ(store->rows.count(10), 1u);
+  EXPECT_EQ(store->rows[10].dataset.value_or(""), before);
+  ASSERT_TRUE(app->_selected_row().has_value());
+  EXPECT_EQ(app->_selected_row()->blkodu, 10);
+  ASSERT_EQ(logs().size(), 1u);
+  EXPECT_EQ(logs()[0].status, "ok");  // the invoice exists; only the rewrite failed
 }
 
 TEST_F(TransferTest, ProgressWindowCountsAtLeastOneStep) {
