@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -66,6 +67,34 @@ QTreeWidget* product_table(QWidget* parent, const PreviewPage& page) {
   return t;
 }
 
+// Framed label/value lines; narrower in compact mode.
+QFrame* totals_block(const Theme& theme, QWidget* parent, const PreviewPage& page) {
+  const bool compact = theme.is_compact_ui();
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QStringLiteral("preview_totals"));
+  frame->setProperty("role", "card");
+  auto* grid = new QGridLayout(frame);
+  const int inset = theme.space(compact ? Space::sm : Space::md);
+  grid->setContentsMargins(inset, inset, inset, inset);
+  const int digit = QFontMetrics(theme.ft(Type::body_bold)).horizontalAdvance(QLatin1Char('0'));
+  for (size_t i = 0; i < page.totals.size(); ++i) {
+    const bool last = i + 1 == page.totals.size();
+    const QFont f = theme.ft(last ? Type::body_bold : Type::body);
+    auto* name = label(frame, qs(page.totals[i].first), f);
+    name->setMinimumWidth(digit * (compact ? 18 : 22));
+    auto* v = label(frame, qs(page.totals[i].second), f);
+    v->setMinimumWidth(digit * (compact ? 12 : 14));
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (last) {  // the highlighted line
+      set_label_color(name, Color::text, Color::accent_soft);
+      set_label_color(v, Color::primary, Color::accent_soft);
+    }
+    grid->addWidget(name, static_cast<int>(i), 0);
+    grid->addWidget(v, static_cast<int>(i), 1);
+  }
+  return frame;
+}
+
 }  // namespace
 
 InvoicePreviewDialog::InvoicePreviewDialog(const Theme& theme, Prompter& prompter, QWidget* parent,
@@ -86,6 +115,12 @@ InvoicePreviewDialog::InvoicePreviewDialog(const Theme& theme, Prompter& prompte
   col->addLayout(paper_slot_, 1);
   build_footer(col);
   show_draft(0);
+  // Window-wide, so the keys page from the buttons too; a text field that
+  // uses the arrows keeps them.
+  for (const auto& [key, delta] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, delta = delta] { step(delta); });
+  }
   const bool compact = theme.is_compact_ui();
   place_window(theme, this, 980, 700, compact ? 640 : 780, compact ? 480 : 520);
 }
@@ -122,9 +157,9 @@ void InvoicePreviewDialog::build_footer(QVBoxLayout* col) {
   buttons->addStretch(1);
   buttons->addWidget(label(this, QStringLiteral("Aktar = Wolvox’a yaz."), theme_.ft(Type::caption),
                            Color::text_muted));
-  auto* ok = primary_button(this, QStringLiteral("Aktar"), [this] { confirm(); });
-  ok->setDefault(true);
-  buttons->addWidget(ok);
+  ok_ = primary_button(this, QStringLiteral("Aktar"), [this] { confirm(); });
+  ok_->setDefault(true);
+  buttons->addWidget(ok_);
   col->addLayout(buttons);
   update_kasa_state();
 }
@@ -166,19 +201,9 @@ void InvoicePreviewDialog::show_draft(int index) {
   col->addWidget(label(paper_, qs(page.stock_note), theme_.ft(Type::caption), Color::text_muted));
   if (!page.transfer_note.empty())
     col->addWidget(label(paper_, qs(page.transfer_note), theme_.ft(Type::caption), Color::info));
-  auto* totals = new QGridLayout();
-  for (size_t i = 0; i < page.totals.size(); ++i) {
-    const bool last = i + 1 == page.totals.size();
-    const QFont f = theme_.ft(last ? Type::body_bold : Type::body);
-    totals->addWidget(label(paper_, qs(page.totals[i].first), f), static_cast<int>(i), 0);
-    auto* v = label(paper_, qs(page.totals[i].second), f,
-                    last ? std::optional<Color>(Color::primary) : std::nullopt);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    totals->addWidget(v, static_cast<int>(i), 1);
-  }
   auto* totals_row = new QHBoxLayout();
   totals_row->addStretch(1);
-  totals_row->addLayout(totals);
+  totals_row->addWidget(totals_block(theme_, paper_, page));
   col->addLayout(totals_row);
   paper_slot_->addWidget(paper_);
 }
@@ -229,10 +254,16 @@ bool InvoicePreviewDialog::confirm() {
   return true;
 }
 
+void InvoicePreviewDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  bring_to_front(this, 250);
+  ok_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void InvoicePreviewDialog::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Left: previous(); return;
-    case Qt::Key_Right: next(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: confirm(); return;
     default: QDialog::keyPressEvent(event);

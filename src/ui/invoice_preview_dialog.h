@@ -45,6 +45,7 @@ class InvoicePreviewDialog : public QDialog {
   QWidget* paper() const { return paper_; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -64,6 +65,8 @@ class InvoicePreviewDialog : public QDialog {
   QVBoxLayout* paper_slot_ = nullptr;
   QWidget* paper_ = nullptr;
   QComboBox* kasa_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  bool shown_ = false;
   QRadioButton* kapali_option_ = nullptr;
   QRadioButton* acik_option_ = nullptr;
 };

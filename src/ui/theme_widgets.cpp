@@ -13,8 +13,10 @@
 #include <QStyle>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "config/release_notes.h"
 #include "ui/assets.h"
@@ -150,6 +152,18 @@ void set_button_width_chars(const Theme& theme, QPushButton* button, int chars) 
   const QFontMetrics fm(theme.ft(Type::button));
   button->setMinimumWidth(fm.horizontalAdvance(QLatin1Char('0')) * chars +
                           2 * theme.metrics().button_pad_x);
+}
+
+void bring_to_front(QWidget* window, int on_top_ms) {
+  window->raise();
+  window->activateWindow();
+  QWindow* handle = window->windowHandle();
+  if (!handle) return;
+  // On the native window: changing the widget's flags would hide it.
+  handle->setFlag(Qt::WindowStaysOnTopHint, true);
+  QTimer::singleShot(on_top_ms, window, [window] {
+    if (QWindow* h = window->windowHandle()) h->setFlag(Qt::WindowStaysOnTopHint, false);
+  });
 }
 
 Header make_header(const Theme& theme, QWidget* parent, const QString& title,

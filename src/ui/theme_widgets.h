@@ -28,6 +28,9 @@ QPushButton* danger_button(QWidget* parent, const QString& text, Command command
 void set_button_variant(QPushButton* button, const char* variant);
 // Minimum width of `chars` average characters of the button font.
 void set_button_width_chars(const Theme& theme, QPushButton* button, int chars);
+// Raises and activates a shown window and keeps it above the others for
+// `on_top_ms`, so it is not opened behind the window that asked for it.
+void bring_to_front(QWidget* window, int on_top_ms);
 
 struct Header {
   QFrame* frame = nullptr;  // strip and its 3-pixel underline

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <filesystem>
 
 #include "qt_app.h"
@@ -95,6 +101,46 @@ TEST(PreviewDialog, ClosedTransferNeedsACashBoxOpenDoesNot) {
   dlg.set_kapali(false);
   ASSERT_TRUE(dlg.confirm());
   EXPECT_FALSE(dlg.result().kapali);
+}
+
+TEST(PreviewDialog, OpensOnTopBrieflyModalWithFocusAndNarrowsWhenCompact) {
+  test::qt_app();
+  ScriptedPrompter prompter;
+  struct Case {
+    double scale;
+    QSize minimum;
+    int label_chars, value_chars;
+  };
+  const Case cases[] = {{1.0, {780, 520}, 22, 14}, {0.8, {640, 480}, 18, 12}};
+  for (size_t i = 0; i < 2; ++i) {
+    Theme theme(cases[i].scale, Extent{1920, 1080});
+    InvoicePreviewDialog dlg(theme, prompter, nullptr, {draft(1, kLines), draft(2, kLines)},
+                             PreviewOptions{});
+    EXPECT_EQ(dlg.minimumSize(), cases[i].minimum) << cases[i].scale;
+    EXPECT_EQ(dlg.size(), QSize(980, 700));
+    auto* totals = dlg.findChild<QFrame*>(QStringLiteral("preview_totals"));
+    ASSERT_NE(totals, nullptr);
+    const int digit = QFontMetrics(theme.ft(Type::body_bold)).horizontalAdvance(QLatin1Char('0'));
+    const auto labels = totals->findChildren<QLabel*>();
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_EQ(labels[0]->minimumWidth(), digit * cases[i].label_chars);
+    EXPECT_EQ(labels[1]->minimumWidth(), digit * cases[i].value_chars);
+
+    dlg.show();
+    ASSERT_TRUE(test::wait_until([&] { return dlg.isActiveWindow(); }, 2000));
+    EXPECT_TRUE(dlg.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(test::wait_until(
+        [&] { return !(dlg.windowHandle()->flags() & Qt::WindowStaysOnTopHint); }, 3000));
+    EXPECT_TRUE(dlg.isModal());
+    auto* focus = qobject_cast<QPushButton*>(dlg.focusWidget());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->text(), "Aktar");
+    // The arrow keys page from where the focus starts.
+    QTest::keyClick(focus, Qt::Key_Right);
+    EXPECT_EQ(dlg.current(), 1);
+    QTest::keyClick(focus, Qt::Key_Right);
+    EXPECT_EQ(dlg.current(), 0);  // wraps around
+  }
 }
 
 }  // namespace
