@@ -29,7 +29,10 @@ class SampleStore {
     util::Json j = {{"bekleme_source", "firebird"},
                     {"bekleme_filter_mode", mode},
                     {"firebird", fb},
-                    {"invoice", {{"enabled", true}, {"stok_kontrol", stok_kontrol}}}};
+                    {"invoice",
+                     {{"enabled", true}, {"stok_kontrol", stok_kontrol},
+                      {"evrak_no_trg", "GR0042"}, {"evrak_no_man", "MN0007"},
+                      {"kasa_adi_trg", "MERKEZ KASA"}, {"kasa_adi_man", "Manisa"}}}};
     return util::dump_json(j);
   }
 

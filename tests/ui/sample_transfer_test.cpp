@@ -1,0 +1,139 @@
+// Transfers from the main window end to end on a fresh sample store: the
+// program's own pending-list client, invoice service and read-back, with
+// only the preview and the stock warning answered by the test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+#include <memory>
+#include <sstream>
+
+#include "archive/silinenler.h"
+#include "archive/transfer_log.h"
+#include "db/firebird.h"
+#include "qt_app.h"
+#include "sample_store.h"
+#include "ui/app.h"
+#include "ui/scripted_prompter.h"
+#include "ui/transfer_controller.h"
+
+namespace qorvel::ui {
+namespace {
+
+using test::TempSettings;
+using test::wait_until;
+
+class SampleTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::qt_app();
+    ASSERT_TRUE(store.ok());
+    settings.write_settings(store.settings_json());
+    folders.app_folder = settings.env.app_data / "Qorvel";
+    folders.exe_folder = settings.env.executable_dir;
+  }
+
+  std::unique_ptr<QorvelApp> open_app() {
+    AppDeps d;
+    d.env = settings.env;
+    d.prompter = &prompter;
+    d.screen = Extent{1600, 1000};
+    d.display_name = "Qorvel";
+    d.settings_delay_ms = 3600 * 1000;
+    d.website_check_delay_ms = 3600 * 1000;
+    d.fetch_remote_version = [] { return std::optional<std::string>(); };
+    d.open_url = [](const QString&) {};
+    auto app = std::make_unique<QorvelApp>(d);
+    TransferDeps t;
+    t.folders = folders;
+    t.diagnostics = &diag;
+    t.run_delay_ms = 0;
+    t.preview = [this](QWidget*, const std::vector<InvoiceDraft>& d, const PreviewOptions&,
+                       const std::function<void(KasaSink)>&) {
+      drafts += d.size();
+      return answer;
+    };
+    t.confirm_stock = [](const std::vector<parser::BeklemeProduct>&, const db::BeklemeRow&) {
+      return true;
+    };
+    t.show_verify = [this](QWidget*, const std::vector<invoice::TransferVerifyResult>&) {
+      ++verify_windows;
+    };
+    new TransferController(*app, t);
+    return app;
+  }
+
+  static void select(QorvelApp& app, std::initializer_list<int64_t> keys) {
+    app.tree()->clearSelection();
+    for (int i = 0; i < app.tree()->topLevelItemCount(); ++i) {
+      auto* item = app.tree()->topLevelItem(i);
+      const int64_t k = item->text(1).toLongLong();
+      if (std::find(keys.begin(), keys.end(), k) != keys.end()) item->setSelected(true);
+    }
+  }
+
+  void run(QorvelApp& app, CommandId id) {
+    const size_t before = prompter.messages().size();
+    app.commands().run(id);
+    ASSERT_TRUE(wait_until([&] { return prompter.messages().size() > before; }, 10000));
+  }
+
+  int64_t count(const std::string& table, const std::string& where = {}) const {
+    db::FbConnectParams p;
+    p.database = store.file().string();
+    p.password = "masterkey";
+    auto con = db::open_firebird(p);
+    const auto rs = con->execute("SELECT COUNT(*) FROM " + table + (where.empty() ? "" : " WHERE " + where));
+    return rs.rows.at(0).at(0).as_int();
+  }
+
+  test::SampleStore store;
+  TempSettings settings;
+  ScriptedPrompter prompter;
+  archive::RecordFolders folders;
+  std::ostringstream diag;
+  InvoicePreviewResult answer{true, true, "MERKEZ KASA"};
+  size_t drafts = 0;
+  int verify_windows = 0;
+};
+
+TEST_F(SampleTransferTest, ClosedAndOpenTransfersWriteInvoicesAndRetireTheRecords) {
+  const int64_t faturas = count("FATURA");
+  const int64_t kasa_rows = count("KASAHR");
+  auto app = open_app();
+  app->show();
+  QApplication::processEvents();
+  // 1003 belongs to the second branch: its own number series.
+  select(*app, {1002, 1003});
+  run(*app, CommandId::create_invoice);
+
+  const auto box = prompter.messages().back();
+  EXPECT_EQ(box.kind, MessageKind::info);
+  EXPECT_TRUE(box.text.startsWith("ERP aktarım: 2/2 başarılı.\nBeklemeden silinen: 2/2\n\nWolvox kontrolü:\n"))
+      << box.text.toStdString();
+  EXPECT_NE(box.text.indexOf("• GR0043: Wolvox kaydı tutarlı"), -1) << box.text.toStdString();
+  EXPECT_NE(box.text.indexOf("• MN0008: Wolvox kaydı tutarlı"), -1) << box.text.toStdString();
+  EXPECT_EQ(verify_windows, 0);
+  EXPECT_EQ(drafts, 2u);
+  EXPECT_EQ(count("FATURA"), faturas + 2);
+  EXPECT_EQ(count("KASAHR"), kasa_rows + 2);
+  EXPECT_EQ(count("BEKLEME_LISTESI", "BLKODU IN (1002, 1003)"), 0);
+  EXPECT_EQ(archive::DeletedArchive(folders).list_records().size(), 2u);
+  const auto entries = archive::TransferLog(folders).list_logs();
+  ASSERT_EQ(entries.size(), 2u);
+  for (const auto& e : entries) EXPECT_EQ(e.status, "ok") << e.bekleme_blkodu;
+
+  // Open: the customer is debited, nothing is collected.
+  answer = {true, false, ""};
+  select(*app, {1046});
+  run(*app, CommandId::create_invoice);
+  EXPECT_TRUE(prompter.messages().back().text.startsWith("ERP aktarım: 1/1 başarılı.\n"))
+      << prompter.messages().back().text.toStdString();
+  EXPECT_EQ(count("CARIHR", "EVRAK_NO = 'GR0044'"), 1);  // the debit only
+  EXPECT_EQ(count("FATURA"), faturas + 3);
+  EXPECT_EQ(count("KASAHR"), kasa_rows + 2);
+  EXPECT_EQ(count("BEKLEME_LISTESI", "BLKODU = 1046"), 0);
+}
+
+}  // namespace
+}  // namespace qorvel::ui
