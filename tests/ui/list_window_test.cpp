@@ -51,16 +51,7 @@ class ListWindowTest : public ::testing::Test {
 
   std::unique_ptr<QorvelApp> open(const std::string& settings_json) {
     settings.write_settings(settings_json);
-    AppDeps d;
-    d.env = settings.env;
-    d.prompter = &prompter;
-    d.screen = Extent{1600, 1000};
-    d.display_name = "Qorvel";
-    d.settings_delay_ms = 3600 * 1000;
-    d.website_check_delay_ms = 3600 * 1000;
-    d.fetch_remote_version = [] { return std::optional<std::string>(); };
-    d.open_url = [](const QString&) {};
-    auto app = std::make_unique<QorvelApp>(d);
+    auto app = std::make_unique<QorvelApp>(test::quiet_app_deps(settings, prompter, Extent{1600, 1000}));
     app->show();
     QApplication::processEvents();
     return app;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/config_env.h"
+#include "ui/app_deps.h"
 #include "util/files.h"
 
 namespace qorvel::test {
@@ -69,6 +70,22 @@ class TempSettings {
  private:
   std::filesystem::path root_;
 };
+
+// Main-window collaborators of a test: the given world, prompter and screen;
+// no settings window of its own accord and no website traffic.
+inline ui::AppDeps quiet_app_deps(const TempSettings& settings, ui::Prompter& prompter,
+                                  ui::Extent screen) {
+  ui::AppDeps d;
+  d.env = settings.env;
+  d.prompter = &prompter;
+  d.screen = screen;
+  d.display_name = "Qorvel";
+  d.settings_delay_ms = 3600 * 1000;
+  d.website_check_delay_ms = 3600 * 1000;
+  d.fetch_remote_version = [] { return std::optional<std::string>(); };
+  d.open_url = [](const QString&) {};
+  return d;
+}
 
 }  // namespace qorvel::test
 

@@ -164,14 +164,7 @@ class TransferTest : public ::testing::Test {
   }
 
   std::unique_ptr<QorvelApp> open_app() {
-    AppDeps d;
-    d.env = settings.env;
-    d.prompter = &prompter;
-    d.screen = Extent{1920, 1080};
-    d.display_name = "Qorvel";
-    d.website_check_delay_ms = 3600 * 1000;
-    d.fetch_remote_version = [] { return std::optional<std::string>(); };
-    d.open_url = [](const QString&) {};
+    AppDeps d = test::quiet_app_deps(settings, prompter, Extent{1920, 1080});
     auto s = store;
     d.bekleme_client = [s](const config::AppConfig&, const config::DbSettingsFile&) {
       return std::make_unique<StoreClient>(s);
