@@ -163,6 +163,36 @@ class TransferTest : public ::testing::Test {
     store->order.push_back(k);
   }
 
+  // Record 10 with `n` of the ERP fixture's numbered products.
+  void add_numbered_record(int n) {
+    std::vector<invoice::testing::ProductSpec> specs;
+    for (int i = 1; i <= n; ++i) specs.push_back(invoice::testing::numbered(i));
+    store->rows[10] = invoice::testing::bekleme(10, "C001", specs);
+    store->order.push_back(10);
+  }
+
+  // Record 7 (two known products) transferred by the real service of `env`
+  // and read back from the same store.
+  void transfer_through(invoice::testing::ErpEnv& env) {
+    auto writer = env.service();
+    service = writer.get();
+    erp_db = &env.db;
+    store->rows[7] = invoice::testing::bekleme(7, "C001", {invoice::testing::elma(2), invoice::testing::armut()});
+    store->order.push_back(7);
+    auto app = open_app();
+    attach(*app);
+    select(*app, {7});
+    run(*app, CommandId::create_invoice);
+    service = nullptr;
+  }
+
+  // Selects record 10; its product list once the detail pane shows all `n`.
+  static QTreeWidget* show_products(QorvelApp& app, int n) {
+    select(app, {10});
+    QTreeWidget* tree = app.detail().product_tree;
+    return wait_until([&] { return tree->topLevelItemCount() == n; }, 3000) ? tree : nullptr;
+  }
+
   std::unique_ptr<QorvelApp> open_app() {
     AppDeps d = test::quiet_app_deps(settings, prompter, Extent{1920, 1080});
     auto s = store;
@@ -456,15 +486,12 @@ TEST_F(TransferTest, ClosedAndOpenTransfersWriteTheErpRowsAndLeaveTheList) {
 }
 
 TEST_F(TransferTest, ChosenProductsAreInvoicedAndTheRestStaysOnTheSameRecord) {
-  using namespace invoice::testing;
-  store->rows[10] = bekleme(10, "C001", {numbered(1), numbered(2), numbered(3), numbered(4), numbered(5)});
-  store->order.push_back(10);
+  add_numbered_record(5);
   const double full_total = store->rows[10].toplam;
   auto app = open_app();
   attach(*app);
-  select(*app, {10});
-  QTreeWidget* products = app->detail().product_tree;
-  ASSERT_TRUE(wait_until([&] { return products->topLevelItemCount() == 5; }, 3000));
+  QTreeWidget* products = show_products(*app, 5);
+  ASSERT_NE(products, nullptr);
   products->topLevelItem(1)->setSelected(true);
   products->topLevelItem(3)->setSelected(true);
   run(*app, CommandId::create_invoice_selected_products);
@@ -486,14 +513,11 @@ TEST_F(TransferTest, ChosenProductsAreInvoicedAndTheRestStaysOnTheSameRecord) {
 }
 
 TEST_F(TransferTest, ChoosingEveryProductTransfersTheWholeRecord) {
-  using namespace invoice::testing;
-  store->rows[10] = bekleme(10, "C001", {numbered(1), numbered(2), numbered(3)});
-  store->order.push_back(10);
+  add_numbered_record(3);
   auto app = open_app();
   attach(*app);
-  select(*app, {10});
-  QTreeWidget* products = app->detail().product_tree;
-  ASSERT_TRUE(wait_until([&] { return products->topLevelItemCount() == 3; }, 3000));
+  QTreeWidget* products = show_products(*app, 3);
+  ASSERT_NE(products, nullptr);
   app->detail_controller().select_all_products();
   run(*app, CommandId::create_invoice_selected_products);
 
@@ -506,8 +530,7 @@ TEST_F(TransferTest, ChoosingEveryProductTransfersTheWholeRecord) {
 }
 
 TEST_F(TransferTest, AlteredStockMoveOpensTheVerificationWindowBeforeTheSummary) {
-  using namespace invoice::testing;
-  ErpEnv env;
+  invoice::testing::ErpEnv env;
   {
     // Another program on the store doubling every stock-out as it is written.
     auto con = env.connect();
@@ -515,15 +538,7 @@ TEST_F(TransferTest, AlteredStockMoveOpensTheVerificationWindowBeforeTheSummary)
                  "BEGIN NEW.KPB_CMIK = COALESCE(NEW.KPB_CMIK, 0) * 2; END");
     con->commit();
   }
-  auto writer = env.service();
-  service = writer.get();
-  erp_db = &env.db;
-  store->rows[7] = bekleme(7, "C001", {elma(2), armut()});
-  store->order.push_back(7);
-  auto app = open_app();
-  attach(*app);
-  select(*app, {7});
-  run(*app, CommandId::create_invoice);
+  transfer_through(env);
 
   ASSERT_EQ(verify_shown.size(), 1u);
   const auto& [boxes_before, results] = verify_shown[0];
@@ -541,17 +556,8 @@ TEST_F(TransferTest, AlteredStockMoveOpensTheVerificationWindowBeforeTheSummary)
 }
 
 TEST_F(TransferTest, ConsistentInvoiceOpensNoVerificationWindow) {
-  using namespace invoice::testing;
-  ErpEnv env;
-  auto writer = env.service();
-  service = writer.get();
-  erp_db = &env.db;
-  store->rows[7] = bekleme(7, "C001", {elma(2), armut()});
-  store->order.push_back(7);
-  auto app = open_app();
-  attach(*app);
-  select(*app, {7});
-  run(*app, CommandId::create_invoice);
+  invoice::testing::ErpEnv env;
+  transfer_through(env);
   EXPECT_TRUE(verify_shown.empty());
   EXPECT_NE(prompter.messages().back().text.toStdString().find("Wolvox kaydı tutarlı"), std::string::npos)
       << prompter.messages().back().text.toStdString();
@@ -578,16 +584,13 @@ TEST_F(TransferTest, FailingMergedRunLogsEveryRecordAndKeepsThemAll) {
 }
 
 TEST_F(TransferTest, FailingProductSubsetLeavesTheRecordAsItWas) {
-  using namespace invoice::testing;
-  store->rows[10] = bekleme(10, "C001", {numbered(1), numbered(2), numbered(3)});
-  store->order.push_back(10);
+  add_numbered_record(3);
   const db::BeklemeRow before = store->rows[10];
   runs.failing = {10};
   auto app = open_app();
   attach(*app);
-  select(*app, {10});
-  QTreeWidget* products = app->detail().product_tree;
-  ASSERT_TRUE(wait_until([&] { return products->topLevelItemCount() == 3; }, 3000));
+  QTreeWidget* products = show_products(*app, 3);
+  ASSERT_NE(products, nullptr);
   products->topLevelItem(0)->setSelected(true);
   run(*app, CommandId::create_invoice_selected_products);
 
@@ -603,16 +606,13 @@ TEST_F(TransferTest, FailingProductSubsetLeavesTheRecordAsItWas) {
 }
 
 TEST_F(TransferTest, RefusedRewriteKeepsTheInvoiceAndReselectsTheUnchangedRecord) {
-  using namespace invoice::testing;
-  store->rows[10] = bekleme(10, "C001", {numbered(1), numbered(2), numbered(3)});
-  store->order.push_back(10);
+  add_numbered_record(3);
   const std::string before = store->rows[10].dataset.value_or("");
   store->refuse_update = true;
   auto app = open_app();
   attach(*app);
-  select(*app, {10});
-  QTreeWidget* products = app->detail().product_tree;
-  ASSERT_TRUE(wait_until([&] { return products->topLevelItemCount() == 3; }, 3000));
+  QTreeWidget* products = show_products(*app, 3);
+  ASSERT_NE(products, nullptr);
   products->topLevelItem(0)->setSelected(true);
   run(*app, CommandId::create_invoice_selected_products);
 
