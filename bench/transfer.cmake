@@ -1,0 +1,7 @@
+# bench_transfer: a batch transfer of 50 pending records from the main window
+# against the same invoices written by the invoice service alone.
+if(TARGET qorvel_ui AND TARGET qorvel_invoice_fixture)
+  add_executable(bench_transfer ${CMAKE_CURRENT_LIST_DIR}/transfer_bench.cpp)
+  target_include_directories(bench_transfer PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+  target_link_libraries(bench_transfer PRIVATE qorvel_ui qorvel_invoice_fixture benchmark::benchmark)
+endif()
