@@ -299,6 +299,22 @@ TEST_F(TransferTest, InvoicedAndEmptyRecordsAreSkippedWithTheirReasons) {
   EXPECT_EQ(logs()[0].fatura_no, "GR1");
 }
 
+TEST_F(TransferTest, RecordRemovedElsewhereBeforeTheRunIsSkippedNotInvoiced) {
+  add(1, "AK01");
+  add(2, "AK01");
+  auto app = open_app();
+  attach(*app);
+  select(*app, {1, 2});
+  store->rows.erase(2);  // another workstation took it after the list was read
+  run(*app, CommandId::create_invoice);
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0].row.blkodu, 1);
+  EXPECT_EQ(runs.calls, (std::vector<std::vector<int64_t>>{{1}}));
+  EXPECT_TRUE(prompter.messages().back().text.startsWith(
+      "ERP aktarım: 1/1 başarılı.\nBeklemeden silinen: 1/1\nAtlanan: 1\n• BLKODU 2: kayıt bulunamadı"))
+      << prompter.messages().back().text.toStdString();
+}
+
 TEST_F(TransferTest, OpenTransferPassesNoCashBoxClosedPassesTheChosenOne) {
   add(1, "AK01");
   add(2, "AK01");
