@@ -18,31 +18,42 @@ std::string_view cut_envelope(std::string_view text) {
   return scan::trim_list(text);
 }
 
-std::string text_field(const BlockReader& r, std::string_view key) {
-  auto v = r.find(key);
+// The keys a product is filled from, in the order of Wanted.
+enum Wanted : size_t {
+  kStokKodu, kBarkodu, kStokAdi, kMiktari, kBirimi,
+  kKdvOrani, kHaricFy, kDahilFy, kDahilTutar,
+};
+BlockReader product_reader() {
+  return BlockReader({"STOKKODU", "BARKODU", "STOK_ADI", "MIKTARI", "BIRIMI", "KDV_ORANI",
+                      "KPB_KDV_HARICFY", "KPB_KDV_DAHILFY", "KPB_KDV_DAHILTUTAR"});
+}
+
+std::string text_field(const BlockReader& r, Wanted key) {
+  auto v = r.value(key);
   return v ? std::string(*v) : std::string();
 }
 
-double number_field(const BlockReader& r, std::string_view key, double fallback) {
-  auto v = r.find(key);
+double number_field(const BlockReader& r, Wanted key, double fallback) {
+  auto v = r.value(key);
   if (!v) return fallback;
   return util::parse_number(*v).value_or(fallback);
 }
 
-BeklemeProduct make_product(int rec_no, const BlockReader& r) {
+// The fields are taken last: the values read before them lie in the reader.
+BeklemeProduct make_product(int rec_no, BlockReader& r) {
   BeklemeProduct p;
   p.rec_no = rec_no;
-  p.stok_kodu = text_field(r, "STOKKODU");
-  p.barkodu = text_field(r, "BARKODU");
-  p.stok_adi = text_field(r, "STOK_ADI");
-  p.miktari = number_field(r, "MIKTARI", 1.0);
-  p.birimi = text_field(r, "BIRIMI");
+  p.stok_kodu = text_field(r, kStokKodu);
+  p.barkodu = text_field(r, kBarkodu);
+  p.stok_adi = text_field(r, kStokAdi);
+  p.miktari = number_field(r, kMiktari, 1.0);
+  p.birimi = text_field(r, kBirimi);
   if (p.birimi.empty()) p.birimi = "ADET";
-  p.kdv_orani = number_field(r, "KDV_ORANI", 0.0);
-  p.kpb_kdv_haricfy = number_field(r, "KPB_KDV_HARICFY", 0.0);
-  p.kpb_kdv_dahilfy = number_field(r, "KPB_KDV_DAHILFY", 0.0);
-  p.kpb_kdv_dahiltutar = number_field(r, "KPB_KDV_DAHILTUTAR", 0.0);
-  p.raw = r.fields();
+  p.kdv_orani = number_field(r, kKdvOrani, 0.0);
+  p.kpb_kdv_haricfy = number_field(r, kHaricFy, 0.0);
+  p.kpb_kdv_dahilfy = number_field(r, kDahilFy, 0.0);
+  p.kpb_kdv_dahiltutar = number_field(r, kDahilTutar, 0.0);
+  p.raw = r.take_fields();
   return p;
 }
 
@@ -59,7 +70,7 @@ std::vector<BeklemeProduct> parse_dataset(std::optional<std::string_view> text) 
   // 0x02 and "^B" read as spaces throughout, so the three separator forms
   // (and a name written ELMA^BKIRMIZI) read alike without copying the text.
   std::string_view inner = cut_envelope(*text);
-  BlockReader reader;
+  BlockReader reader = product_reader();
   scan::Marker m = scan::find_marker(inner, 0);
   if (m.pos == std::string_view::npos) {
     add_block(out, reader, 1, inner);

@@ -60,9 +60,11 @@ void RawFields::replace_value(size_t i, std::string_view value) {
   slots_[i].val_len = value.size();
 }
 
-void RawFields::reserve(size_t bytes, size_t entries) {
-  data_.reserve(bytes);
-  slots_.reserve(entries);
+RawFields RawFields::adopt(std::string data, std::vector<Slot> slots) {
+  RawFields out;
+  out.data_ = std::move(data);
+  out.slots_ = std::move(slots);
+  return out;
 }
 
 bool operator==(const RawFields& a, const RawFields& b) {

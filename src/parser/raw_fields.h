@@ -50,27 +50,20 @@ class RawFields {
   // A new key goes last; a known key keeps its place and takes the new value.
   void set(std::string_view key, std::string_view value);
 
-  // Appends without looking for an existing key (the reader has its own index).
+  // Appends without looking for an existing key.
   size_t append(std::string_view key, std::string_view value);
   void replace_value(size_t i, std::string_view value);
-  void reserve(size_t bytes, size_t entries);
-  // Bulk building: append_text() copies bytes in without adding an entry and
-  // returns their offset; append_at() adds an entry that lies in those bytes.
-  size_t append_text(std::string_view bytes) {
-    size_t off = data_.size();
-    data_.append(bytes);
-    return off;
-  }
-  void append_at(size_t key_off, size_t key_len, size_t val_off, size_t val_len) {
-    slots_.push_back({key_off, key_len, val_off, val_len});
-  }
+
+  // Where an entry's key and value lie in the shared buffer.
+  struct Slot {
+    size_t key_off, key_len, val_off, val_len;
+  };
+  // Takes a buffer and the entries that lie in it, as a reader built them.
+  static RawFields adopt(std::string data, std::vector<Slot> slots);
 
   friend bool operator==(const RawFields& a, const RawFields& b);
 
  private:
-  struct Slot {
-    size_t key_off, key_len, val_off, val_len;
-  };
   std::optional<size_t> index_of(std::string_view key) const;
   size_t store(std::string_view s);
 
