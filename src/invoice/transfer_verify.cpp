@@ -85,39 +85,54 @@ bool read_header(db::ErpClient& client, db::Connection& con, int64_t blftkodu, I
   return true;
 }
 
-}  // namespace
+// The client's connection, opened on first use and again after a failed
+// read, so a run of invoices is read on one connection and a broken one is
+// not used twice. Closed when it goes out of scope.
+class ReadConnection {
+ public:
+  explicit ReadConnection(db::ErpClient& client) : client_(client) {}
+  db::Connection& get() {
+    if (!con_) con_ = client_.connect();
+    return *con_;
+  }
+  void drop() { con_.reset(); }
 
-InvoiceSnapshot fetch_snapshot(db::ErpClient& client, int64_t blftkodu, const std::vector<int64_t>& line_keys,
-                               const std::vector<int64_t>& stok_keys) {
+ private:
+  db::ErpClient& client_;
+  std::unique_ptr<db::Connection> con_;
+};
+
+// One read-only transaction of its own on `con`.
+InvoiceSnapshot snapshot_on(db::ErpClient& client, db::Connection& con, int64_t blftkodu,
+                            const std::vector<int64_t>& line_keys, const std::vector<int64_t>& stok_keys) {
   InvoiceSnapshot snap;
-  if (blftkodu <= 0) return snap;
-  std::unique_ptr<db::Connection> con = client.connect();
-  db::TransactionGuard read_only(*con);
-  if (!read_header(client, *con, blftkodu, snap)) return snap;
+  db::TransactionGuard read_only(con);
+  if (!read_header(client, con, blftkodu, snap)) return snap;
   snap.found = true;
 
   std::string lines = std::string("SELECT ") + kLineColumns + " FROM " + client.table_sql("FATURAHR");
-  for (const db::Row& r : con->execute(lines + " WHERE BLFTKODU = ? ORDER BY BLKODU", {blftkodu}).rows)
+  for (const db::Row& r : con.execute(lines + " WHERE BLFTKODU = ? ORDER BY BLKODU", {blftkodu}).rows)
     merge(snap.lines, line_of(r));
-  for (const db::Row& r : read_by_keys(*con, lines, unread_keys(line_keys, snap.lines)))
+  for (const db::Row& r : read_by_keys(con, lines, unread_keys(line_keys, snap.lines)))
     merge(snap.lines, line_of(r));
 
   std::string moves = std::string("SELECT ") + kMoveColumns + " FROM " + client.table_sql("STOKHR");
   std::string marker = util::utf8_left("FT_" + std::to_string(blftkodu), 30);
-  for (const db::Row& r : con->execute(moves + " WHERE ENTEGRASYON = ? ORDER BY BLKODU", {marker}).rows)
+  for (const db::Row& r : con.execute(moves + " WHERE ENTEGRASYON = ? ORDER BY BLKODU", {marker}).rows)
     merge(snap.stok, move_of(r));
-  for (const db::Row& r : read_by_keys(*con, moves, unread_keys(stok_keys, snap.stok)))
+  for (const db::Row& r : read_by_keys(con, moves, unread_keys(stok_keys, snap.stok)))
     merge(snap.stok, move_of(r));
   return snap;
 }
 
-TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,
-                                    std::optional<double> expected_total, const std::vector<int64_t>& line_keys,
-                                    const std::vector<int64_t>& stok_keys) {
+TransferVerifyResult verify_on(db::ErpClient& client, ReadConnection& reader, int64_t blftkodu,
+                               const std::string& expected_no, std::optional<double> expected_total,
+                               const std::vector<int64_t>& line_keys, const std::vector<int64_t>& stok_keys) {
   InvoiceSnapshot snap;
   try {
-    snap = fetch_snapshot(client, blftkodu, line_keys, stok_keys);
+    if (blftkodu > 0) snap = snapshot_on(client, reader.get(), blftkodu, line_keys, stok_keys);
   } catch (const std::exception& e) {
+    reader.drop();
     TransferVerifyResult r;
     r.blftkodu = blftkodu;
     r.fatura_no = expected_no;
@@ -128,7 +143,8 @@ TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, con
   return evaluate_snapshot(snap, blftkodu, expected_no, expected_total, line_keys, stok_keys);
 }
 
-TransferVerifyResult verify_transfer(db::ErpClient& client, const archive::InvoiceTrail& trail) {
+TransferVerifyResult verify_transfer_on(db::ErpClient& client, ReadConnection& reader,
+                                        const archive::InvoiceTrail& trail) {
   if (trail.undone) {
     TransferVerifyResult r;
     r.blftkodu = trail.blftkodu;
@@ -139,14 +155,43 @@ TransferVerifyResult verify_transfer(db::ErpClient& client, const archive::Invoi
   }
   std::optional<double> total;
   if (trail.toplam != 0) total = trail.toplam;
-  return verify_invoice(client, trail.blftkodu, trail.fatura_no, total, trail.faturahr_kodlari,
-                        trail.stokhr_kodlari);
+  return verify_on(client, reader, trail.blftkodu, trail.fatura_no, total, trail.faturahr_kodlari,
+                   trail.stokhr_kodlari);
+}
+
+}  // namespace
+
+InvoiceSnapshot fetch_snapshot(db::ErpClient& client, int64_t blftkodu, const std::vector<int64_t>& line_keys,
+                               const std::vector<int64_t>& stok_keys) {
+  if (blftkodu <= 0) return {};
+  ReadConnection reader(client);
+  return snapshot_on(client, reader.get(), blftkodu, line_keys, stok_keys);
+}
+
+TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,
+                                    std::optional<double> expected_total, const std::vector<int64_t>& line_keys,
+                                    const std::vector<int64_t>& stok_keys) {
+  ReadConnection reader(client);
+  return verify_on(client, reader, blftkodu, expected_no, expected_total, line_keys, stok_keys);
+}
+
+TransferVerifyResult verify_transfer(db::ErpClient& client, const archive::InvoiceTrail& trail) {
+  ReadConnection reader(client);
+  return verify_transfer_on(client, reader, trail);
 }
 
 std::vector<TransferVerifyResult> verify_trails(db::ErpClient& client,
                                                 const std::vector<archive::InvoiceTrail>& trails) {
+  ReadConnection reader(client);
   std::vector<TransferVerifyResult> out;
-  for (const archive::InvoiceTrail& t : trails) out.push_back(verify_transfer(client, t));
+  for (const archive::InvoiceTrail& t : trails) out.push_back(verify_transfer_on(client, reader, t));
+  return out;
+}
+
+std::vector<TransferVerifyResult> verify_blftkodlari(db::ErpClient& client, const std::vector<int64_t>& blftkodlari) {
+  ReadConnection reader(client);
+  std::vector<TransferVerifyResult> out;
+  for (int64_t k : blftkodlari) out.push_back(verify_on(client, reader, k, {}, std::nullopt, {}, {}));
   return out;
 }
 

@@ -89,7 +89,10 @@ TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, con
 // An undone trail fails "Durum"; otherwise the trail's number, total (when not
 // 0) and keys are checked.
 TransferVerifyResult verify_transfer(db::ErpClient& client, const archive::InvoiceTrail& trail);
+// A run of invoices is read on one connection (a fresh one after a failed
+// read), each invoice in its own read-only transaction.
 std::vector<TransferVerifyResult> verify_trails(db::ErpClient& client, const std::vector<archive::InvoiceTrail>& trails);
+std::vector<TransferVerifyResult> verify_blftkodlari(db::ErpClient& client, const std::vector<int64_t>& blftkodlari);
 TransferVerifyResult verify_blftkodu(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no = {},
                                      std::optional<double> expected_total = std::nullopt);
 

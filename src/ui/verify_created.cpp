@@ -29,13 +29,9 @@ std::string verify_created_invoices(
     const std::function<void(const std::vector<invoice::TransferVerifyResult>&)>& on_mismatch) {
   std::erase_if(blftkodlari, [](int64_t k) { return k <= 0; });
   if (blftkodlari.empty()) return {};
-  std::vector<invoice::TransferVerifyResult> results;
   const auto trails = trails_for(store, blftkodlari, this_month);
-  if (!trails.empty()) {
-    results = invoice::verify_trails(client, trails);
-  } else {
-    for (int64_t k : blftkodlari) results.push_back(invoice::verify_blftkodu(client, k));
-  }
+  const std::vector<invoice::TransferVerifyResult> results =
+      trails.empty() ? invoice::verify_blftkodlari(client, blftkodlari) : invoice::verify_trails(client, trails);
   const bool all_ok = std::all_of(results.begin(), results.end(), [](const auto& r) { return r.ok; });
   if (!all_ok && on_mismatch) on_mismatch(results);
   std::vector<std::string> lines;

@@ -184,6 +184,39 @@ TEST_F(VerifyTest, TrailsAreVerifiedInOrder) {
   EXPECT_EQ(check(results[2], "Genel toplam"), nullptr);
 }
 
+TEST_F(VerifyTest, ARunIsReadOnOneConnectionAndAFailedReadStartsAfresh) {
+  auto c = client();
+  TestInvoice a = sample_invoice(711, "GR0711", 2);
+  TestInvoice b = sample_invoice(712, "GR0712", 1);
+  write_invoice(c, a);
+  write_invoice(c, b);
+  int opened = 0;
+  db::FirebirdErpClient counting([&] {
+    ++opened;
+    return open();
+  });
+  archive::InvoiceTrail ta;
+  ta.blftkodu = a.blkodu;
+  ta.fatura_no = a.fatura_no;
+  archive::InvoiceTrail tb = ta;
+  tb.blftkodu = b.blkodu;
+  tb.fatura_no = b.fatura_no;
+  for (const auto& r : invoice::verify_trails(counting, {ta, tb})) EXPECT_TRUE(r.ok) << r.summary_line();
+  EXPECT_EQ(opened, 1);
+
+  // The network drops once: that invoice fails, the next one is read on a new connection.
+  opened = 0;
+  db::FirebirdErpClient flaky([&]() -> std::unique_ptr<db::Connection> {
+    if (++opened == 1) throw RuntimeError("ağ bağlantısı koptu");
+    return open();
+  });
+  const auto results = invoice::verify_blftkodlari(flaky, {a.blkodu, b.blkodu});
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].summary_line(), std::to_string(a.blkodu) + ": ağ bağlantısı koptu");
+  EXPECT_TRUE(results[1].ok) << results[1].summary_line();
+  EXPECT_EQ(opened, 2);
+}
+
 class RepairTest : public ErpDbTest {};
 
 TEST_F(RepairTest, ShortExitIsFixedExactlyOnce) {
