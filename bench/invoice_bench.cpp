@@ -12,6 +12,7 @@
 #include "invoice/faturahr_sql.h"
 #include "invoice/kasahr_sql.h"
 #include "invoice/stokhr_sql.h"
+#include "fastest_reporter.h"
 #include "invoice_fixture.h"
 
 namespace {
@@ -172,29 +173,12 @@ BENCHMARK(BM_Service)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->Re
 BENCHMARK(BM_Floor)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Service)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps the fastest repetition of each benchmark so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> fastest;  // "BM_Floor/1" -> time
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find("/iterations"));
-      double t = r.GetAdjustedRealTime();
-      auto it = fastest.find(name);
-      if (it == fastest.end() || t < it->second) fastest[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   env();  // store created and seeded outside the timings
-  RatioReporter reporter;
+  qorvel::bench::FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* arg : {"1", "100"}) {
     double floor = reporter.fastest[std::string("BM_Floor/") + arg];

@@ -26,6 +26,7 @@
 #include "config/config_env.h"
 #include "config/db_settings.h"
 #include "db/firebird.h"
+#include "fastest_reporter.h"
 #include "invoice_fixture.h"
 #include "qt_app.h"
 #include "ui/app.h"
@@ -73,15 +74,7 @@ struct World {
   }
 
   void open_window() {
-    ui::AppDeps d;
-    d.env = settings.env;
-    d.prompter = &prompter;
-    d.screen = ui::Extent{1920, 1080};
-    d.display_name = "Qorvel";
-    d.website_check_delay_ms = 3600 * 1000;
-    d.fetch_remote_version = [] { return std::optional<std::string>(); };
-    d.open_url = [](const QString&) {};
-    app = std::make_unique<ui::QorvelApp>(d);
+    app = std::make_unique<ui::QorvelApp>(test::quiet_app_deps(settings, prompter, ui::Extent{1920, 1080}));
     ui::TransferDeps t;
     t.folders = run_folders;
     t.diagnostics = &diag;
@@ -196,23 +189,6 @@ void BM_Transfer(benchmark::State& state) {
 BENCHMARK(BM_Service)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Transfer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
-// Keeps the fastest repetition of each benchmark so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> fastest;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find("/iterations"));
-      double t = r.GetAdjustedRealTime();
-      auto it = fastest.find(name);
-      if (it == fastest.end() || t < it->second) fastest[name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,7 +196,7 @@ int main(int argc, char** argv) {
   test::qt_app();
   benchmark::Initialize(&argc, argv);
   world().open_window();  // store, settings and window made outside the timings
-  RatioReporter reporter;
+  qorvel::bench::FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* arg : {"1", "0"}) {
     const double floor = reporter.fastest[std::string("BM_Service/") + arg];
