@@ -6,29 +6,12 @@
 
 #include "parser/scan.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace qorvel::parser {
 
 namespace {
 
-// Zero bytes after the body: every word read near its end stays in the buffer.
-constexpr size_t kPadding = 64;
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
-
-// Bytes before a key that count as white space without decoding: ASCII
-// white space and 0x02.
-struct SpaceTable {
-  bool space[256] = {};
-  constexpr SpaceTable() {
-    for (int c = 0; c < 256; ++c)
-      space[c] = c == 0x02 || scan::is_ascii_space(static_cast<unsigned char>(c));
-  }
-};
-constexpr SpaceTable kSpaces;
 
 uint64_t load8(const char* p) {
   uint64_t v;
@@ -48,87 +31,6 @@ bool key_has_lower(const char* p, const KeyWords& w) {
   return false;
 }
 
-#if defined(__SSE2__)
-__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-__m128i bytes_within(__m128i w, char lo, char hi) {  // both ends below 0x80
-  return _mm_and_si128(_mm_cmpgt_epi8(w, _mm_set1_epi8(static_cast<char>(lo - 1))),
-                       _mm_cmplt_epi8(w, _mm_set1_epi8(static_cast<char>(hi + 1))));
-}
-
-// Bits of the "=" bytes and of the key characters among 16 bytes.
-void classify16(const char* p, uint32_t& equals, uint32_t& keys) {
-  __m128i w = load16(p);
-  __m128i letter = bytes_within(_mm_or_si128(w, _mm_set1_epi8(0x20)), 'a', 'z');
-  __m128i key = _mm_or_si128(_mm_or_si128(letter, bytes_within(w, '0', '9')),
-                             _mm_cmpeq_epi8(w, _mm_set1_epi8('_')));
-  equals = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_set1_epi8('='))));
-  keys = static_cast<uint32_t>(_mm_movemask_epi8(key));
-}
-
-// Whether n bytes of a padded buffer hold 0x02 or "^".
-bool has_separator_byte(const char* p, size_t n) {
-  for (size_t i = 0; i < n; i += 16) {
-    __m128i w = load16(p + i);
-    auto hit = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_cmpeq_epi8(w, _mm_set1_epi8(0x02)), _mm_cmpeq_epi8(w, _mm_set1_epi8('^')))));
-    if (n - i < 16) hit &= (uint32_t{1} << (n - i)) - 1;
-    if (hit) return true;
-  }
-  return false;
-}
-#else
-void classify16(const char* p, uint32_t& equals, uint32_t& keys) {
-  equals = keys = 0;
-  for (int i = 0; i < 16; ++i) {
-    auto c = static_cast<unsigned char>(p[i]);
-    equals |= uint32_t{c == '='} << i;
-    keys |= uint32_t{scan::is_key_char(c)} << i;
-  }
-}
-
-bool has_separator_byte(const char* p, size_t n) {
-  return std::memchr(p, 0x02, n) || std::memchr(p, '^', n);
-}
-#endif
-
-// Start of the run of key characters that ends at end.
-size_t key_run_start(const uint64_t* key_bits, size_t end) {
-  size_t w = end / 64;
-  uint64_t other = ~key_bits[w] & ((uint64_t{1} << (end % 64)) - 1);
-  while (other == 0) {
-    if (w == 0) return 0;
-    other = ~key_bits[--w];
-  }
-  return w * 64 + 64 - static_cast<size_t>(std::countl_zero(other));
-}
-
-// Trims a value as scan::trim_list does; ASCII edges, the usual case, are
-// handled here and only an edge byte above 0x7F takes the full trim.
-std::string_view trim_value(std::string_view v) {
-  auto at = [&](size_t i) { return static_cast<unsigned char>(v[i]); };
-  size_t b = 0, e = v.size();
-  while (b < e) {
-    if (kSpaces.space[at(b)])
-      ++b;
-    else if (at(b) == '^' && b + 1 < v.size() && at(b + 1) == 'B')
-      b += 2;
-    else
-      break;
-  }
-  while (e > b) {
-    if (kSpaces.space[at(e - 1)])
-      --e;
-    else if (e - b >= 2 && at(e - 1) == 'B' && at(e - 2) == '^')
-      e -= 2;
-    else
-      break;
-  }
-  v = v.substr(b, e - b);
-  if (v.empty() || (at(0) < 0x80 && at(v.size() - 1) < 0x80)) return v;
-  return scan::trim_list(v);
-}
-
 }  // namespace
 
 BlockReader::BlockReader(std::vector<std::string_view> wanted) {
@@ -143,68 +45,46 @@ bool BlockReader::read(std::string_view body) {
   body = scan::trim_list(body);
   size_ = body.size();
   text_.clear();
-  text_.reserve(size_ + kPadding);
-  text_.append(body).append(kPadding, '\0');
+  text_.reserve(size_ + BodyBits::kPadding);
+  text_.append(body).append(BodyBits::kPadding, '\0');
   slots_.clear();
-  slots_.reserve(expected_fields_);  // blocks of one list are alike
+  fields_ = 0;
   in_layout_ = true;
   repeated_ = false;
-  classify();
-  bool found = scan_keys() || scan_loose();
+  bool found = read_in_layout();
+  if (!found) {
+    std::memcpy(text_.data(), body.data(), size_);  // undo what the layout reading changed
+    found = read_any();
+  }
   text_.resize(size_);
+  slots_.resize(fields_);
   if (found) {
     if (!in_layout_ && !repeated_) adopt_layout();
     find_wanted();
-    expected_fields_ = std::clamp<size_t>(slots_.size(), 16, 1024);
   }
   return found;
 }
 
-// One pass over the body lists every "=" and marks every key character.
-void BlockReader::classify() {
-  size_t words = (size_ + 63) / 64;
-  key_bits_.resize(words);
-  if (equals_.size() < size_ + 8) equals_.resize(size_ + 8);
-  size_t* out = equals_.data();
-  size_t count = 0;
-  for (size_t w = 0; w < words; ++w) {
-    uint64_t eq = 0, key = 0;
-    for (size_t i = 0; i < 4; ++i) {
-      uint32_t e, k;
-      classify16(text_.data() + w * 64 + i * 16, e, k);
-      eq |= uint64_t{e} << (16 * i);
-      key |= uint64_t{k} << (16 * i);
-    }
-    key_bits_[w] = key;
-    for (; eq; eq &= eq - 1) out[count++] = w * 64 + static_cast<size_t>(std::countr_zero(eq));
-  }
-  equals_count_ = count;
+// The general reading, for a block of any shape.
+bool BlockReader::read_any() {
+  bits_.build(body());
+  slots_.assign(std::max<size_t>(bits_.key_count(), 1), {});  // one per key, or one loose field
+  fields_ = 0;
+  in_layout_ = true;
+  return scan_keys() || scan_loose();
 }
 
-// A key is a run of [A-Za-z0-9_] closed by "=" that starts the body or follows
-// white space (0x02 and "^B" included); its value runs to the next key.
+// Each key's value runs to the next key.
 bool BlockReader::scan_keys() {
-  const char* base = text_.data();
-  size_t slot = 0, value_start = std::string_view::npos;
-  for (size_t e = 0; e < equals_count_; ++e) {
-    size_t eq = equals_[e];
-    size_t s = key_run_start(key_bits_.data(), eq);
-    if (s == eq) continue;
-    if (s > 0) {
-      auto before = static_cast<unsigned char>(base[s - 1]);
-      if (before == '^') {
-        if (base[s] != 'B' || ++s == eq) continue;  // the "B" of "^B"
-      } else if (!kSpaces.space[before] &&
-                 (before < 0x80 || scan::space_before_slow(body(), s) == 0)) {
-        continue;
-      }
-    }
-    if (value_start != std::string_view::npos) set_value(slot, value_start, s);
-    slot = add_key(s, eq);
-    value_start = eq + 1;
+  size_t count = bits_.key_count();
+  if (count == 0) return false;
+  size_t slot = add_key(bits_.key_start(bits_.key_end(0)), bits_.key_end(0));
+  for (size_t i = 1; i < count; ++i) {
+    size_t end = bits_.key_end(i), start = bits_.key_start(end);
+    set_value(slot, bits_.key_end(i - 1) + 1, start);
+    slot = add_key(start, end);
   }
-  if (value_start == std::string_view::npos) return false;
-  set_value(slot, value_start, size_);
+  set_value(slot, bits_.key_end(count - 1) + 1, size_);
   return true;
 }
 
@@ -237,7 +117,7 @@ size_t BlockReader::add_key(size_t start, size_t end) {
     for (size_t i = 0; i < w.len; ++i) p[i] = scan::ascii_upper(p[i]);
     w = KeyWords::padded(p, w.len);
   }
-  size_t n = slots_.size();
+  size_t n = fields_;
   if (in_layout_) {
     if (n < layout_keys_.size()) {
       const KeyTable::Entry& e = layout_keys_[n];
@@ -257,10 +137,9 @@ size_t BlockReader::add_key(size_t start, size_t end) {
   return slot;
 }
 
-// Members are written one by one: a whole slot built apart and copied in
-// would be read back before its parts are stored.
+// Slots are made ahead, one per key, so that adding one is two stores.
 void BlockReader::add_slot(size_t key_off, size_t key_len) {
-  RawFields::Slot& s = slots_.emplace_back();
+  RawFields::Slot& s = slots_[fields_++];
   s.key_off = key_off;
   s.key_len = key_len;
 }
@@ -269,8 +148,7 @@ void BlockReader::add_slot(size_t key_off, size_t key_len) {
 void BlockReader::leave_layout() {
   in_layout_ = false;
   block_keys_.clear();
-  for (size_t i = 0; i < slots_.size(); ++i)
-    block_keys_.add(layout_keys_[i].words, slots_[i].key_off);
+  for (size_t i = 0; i < fields_; ++i) block_keys_.add(layout_keys_[i].words, slots_[i].key_off);
 }
 
 // A block that left the layout without repeating a key sets the next layout.
@@ -295,21 +173,34 @@ void BlockReader::find_wanted() {
 }
 
 // The value text_[start, end) trimmed, with 0x02 and "^B" inside it turned
-// into single spaces in place.
+// into single spaces in place. An edge byte above 0x7F may be Unicode white
+// space: only then is the value trimmed byte by byte.
 void BlockReader::set_value(size_t slot, size_t start, size_t end) {
-  std::string_view v = trim_value(std::string_view(text_.data() + start, end - start));
-  size_t off = static_cast<size_t>(v.data() - text_.data()), len = v.size();
-  if (has_separator_byte(v.data(), v.size())) {
-    char* out = text_.data() + off;
-    len = 0;
-    for (size_t i = 0; i < v.size();) {
-      size_t n = scan::separator_at(v, i);
-      out[len++] = n ? ' ' : v[i];
-      i += n ? n : 1;
-    }
+  size_t b = bits_.trim_start(start, end), e = bits_.trim_end(b, end);
+  auto at = [&](size_t i) { return static_cast<unsigned char>(text_[i]); };
+  if (b < e && (at(b) >= 0x80 || at(e - 1) >= 0x80)) {
+    std::string_view v = scan::trim_list(std::string_view(text_.data() + b, e - b));
+    b = static_cast<size_t>(v.data() - text_.data());
+    e = b + v.size();
   }
-  slots_[slot].val_off = off;
+  size_t len = e - b;
+  if (bits_.has_separator(b, e)) len = space_separators(b, len);
+  slots_[slot].val_off = b;
   slots_[slot].val_len = len;
+}
+
+// Turns 0x02 and "^B" in text_[off, off + len) into single spaces in place;
+// the new length.
+size_t BlockReader::space_separators(size_t off, size_t len) {
+  std::string_view v(text_.data() + off, len);
+  char* out = text_.data() + off;
+  size_t n = 0;
+  for (size_t i = 0; i < v.size();) {
+    size_t sep = scan::separator_at(v, i);
+    out[n++] = sep ? ' ' : v[i];
+    i += sep ? sep : 1;
+  }
+  return n;
 }
 
 std::optional<std::string_view> BlockReader::value(size_t wanted) const {
@@ -322,7 +213,7 @@ RawFields BlockReader::take_fields() {
   RawFields out = RawFields::adopt(std::move(text_), std::move(slots_));
   text_.clear();
   slots_.clear();
-  size_ = 0;
+  fields_ = size_ = 0;
   return out;
 }
 

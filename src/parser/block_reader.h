@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parser/body_bits.h"
 #include "parser/key_table.h"
 #include "parser/raw_fields.h"
 
@@ -35,7 +36,12 @@ class BlockReader {
 
  private:
   std::string_view body() const { return std::string_view(text_.data(), size_); }
-  void classify();
+  bool read_in_layout();
+  bool layout_key_at(size_t i, size_t pos) const;
+  bool any_key_at(size_t pos) const;
+  size_t key_start_after(size_t q, size_t& sep) const;
+  void set_layout_value(size_t slot, size_t start, size_t end, size_t sep);
+  bool read_any();
   bool scan_keys();
   bool scan_loose();
   size_t add_key(size_t start, size_t end);
@@ -44,14 +50,13 @@ class BlockReader {
   void adopt_layout();
   void find_wanted();
   void set_value(size_t slot, size_t start, size_t end);
+  size_t space_separators(size_t off, size_t len);
 
-  std::string text_;  // the body, then zero padding that word reads may touch
-  size_t size_ = 0;   // length of the body in text_
-  std::vector<RawFields::Slot> slots_;
-  std::vector<size_t> equals_;  // positions of "=" in the body, then room to spare
-  size_t equals_count_ = 0;
-  std::vector<uint64_t> key_bits_;  // one bit per byte of the body
-  size_t expected_fields_ = 16;
+  std::string text_;                    // the body, then zero padding that word reads may touch
+  size_t size_ = 0;                     // length of the body in text_
+  std::vector<RawFields::Slot> slots_;  // the first fields_ are read
+  size_t fields_ = 0;
+  BodyBits bits_;
 
   bool in_layout_ = true;  // every key so far matched the layout in step
   bool repeated_ = false;  // some key occurred twice

@@ -75,6 +75,26 @@ inline std::string_view trim_list(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// trim_list() with ASCII edges, the usual case, trimmed in line; only an edge
+// byte above 0x7F takes the full trim.
+inline std::string_view trim_value(std::string_view v) {
+  auto at = [&](size_t i) { return static_cast<unsigned char>(v[i]); };
+  size_t b = 0, e = v.size();
+  while (b < e) {
+    if (is_ascii_space(at(b)) || at(b) == 0x02) ++b;
+    else if (at(b) == '^' && b + 1 < e && at(b + 1) == 'B') b += 2;
+    else break;
+  }
+  while (e > b) {
+    if (is_ascii_space(at(e - 1)) || at(e - 1) == 0x02) --e;
+    else if (e - b >= 2 && at(e - 1) == 'B' && at(e - 2) == '^') e -= 2;
+    else break;
+  }
+  v = v.substr(b, e - b);
+  if (v.empty() || (at(0) < 0x80 && at(v.size() - 1) < 0x80)) return v;
+  return trim_list(v);
+}
+
 // Position of the next marker "[RecNoN]" (any letter case) at or after from,
 // npos when none; digits receives N as written and end the position after "]".
 struct Marker {

@@ -1,0 +1,130 @@
+// Reading a block that repeats the key layout of the block before it, as the
+// blocks of one list do. Each expected key is checked where the previous value
+// ends, and a value is scanned only for the bytes after which a key may start.
+// Anything else the block holds sends it to the general reading.
+#include <algorithm>
+#include <bit>
+
+#include "parser/block_reader.h"
+#include "parser/scan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qorvel::parser {
+
+namespace {
+
+// Bytes after which a key may start: ASCII white space, 0x02, "^" (of "^B")
+// and bytes above 0x7F (of Unicode white space). Other control bytes are
+// found too and passed over.
+#if defined(__SSE2__)
+size_t next_boundary(const char* t, size_t from) {
+  const __m128i space = _mm_set1_epi8(0x21), caret = _mm_set1_epi8('^');
+  for (;; from += 16) {
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+    // Signed compare: bytes above 0x7F count as below 0x21.
+    __m128i hit = _mm_or_si128(_mm_cmplt_epi8(w, space), _mm_cmpeq_epi8(w, caret));
+    if (int m = _mm_movemask_epi8(hit))
+      return from + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(m)));
+  }
+}
+#else
+size_t next_boundary(const char* t, size_t from) {
+  for (;; ++from) {
+    auto c = static_cast<unsigned char>(t[from]);
+    if (c < 0x21 || c == '^' || c >= 0x80) return from;
+  }
+}
+#endif
+
+struct SpaceTable {  // ASCII white space and 0x02
+  bool space[256] = {};
+  constexpr SpaceTable() {
+    for (int c = 0; c < 256; ++c)
+      space[c] = c == 0x02 || scan::is_ascii_space(static_cast<unsigned char>(c));
+  }
+};
+constexpr SpaceTable kSpaces;
+
+}  // namespace
+
+// Whether layout key i stands at pos, closed by "=".
+bool BlockReader::layout_key_at(size_t i, size_t pos) const {
+  const KeyTable::Entry& e = layout_keys_[i];
+  size_t len = e.words.len;
+  if (pos + len >= size_ || text_[pos + len] != '=') return false;
+  const char* p = text_.data() + pos;
+  return KeyWords::padded(p, len).same_key(e.words, p, layout_text_.data() + e.off);
+}
+
+// Whether some key starts at pos: key characters up to "=".
+bool BlockReader::any_key_at(size_t pos) const {
+  size_t e = pos;
+  while (scan::is_key_char(static_cast<unsigned char>(text_[e]))) ++e;
+  return e > pos && text_[e] == '=';
+}
+
+// Where a key may start after the boundary byte at q, past any white space
+// that follows; npos when none can. sep is set at the first 0x02 or "^B".
+size_t BlockReader::key_start_after(size_t q, size_t& sep) const {
+  auto c = static_cast<unsigned char>(text_[q]);
+  if (c == '^') {
+    if (text_[q + 1] != 'B') return std::string_view::npos;
+    sep = std::min(sep, q);
+    return q + 2;  // a key after "^B" may begin with "B": it is not the separator's
+  }
+  if (c >= 0x80) {
+    size_t n = scan::space_at_slow(body(), q);
+    return n ? q + n : std::string_view::npos;
+  }
+  if (!kSpaces.space[c]) return std::string_view::npos;  // another control byte
+  do {
+    if (c == 0x02) sep = std::min(sep, q);
+    c = static_cast<unsigned char>(text_[++q]);
+  } while (kSpaces.space[c]);
+  return q;
+}
+
+// True when the block read as the layout foresaw: its keys are the layout's
+// first ones in order. False sends the block to the general reading.
+bool BlockReader::read_in_layout() {
+  size_t keys = layout_keys_.size();
+  if (keys == 0 || !layout_key_at(0, 0)) return false;
+  slots_.resize(keys);
+  size_t start = 0;
+  for (size_t i = 0;; ++i) {
+    size_t value = start + layout_keys_[i].words.len + 1, next = size_;
+    size_t sep = std::string_view::npos;
+    add_slot(start, layout_keys_[i].words.len);
+    for (size_t q = next_boundary(text_.data(), value); q < size_;) {
+      size_t key = key_start_after(q, sep);
+      if (key == std::string_view::npos) {
+        q = next_boundary(text_.data(), q + 1);
+        continue;
+      }
+      if (i + 1 < keys && layout_key_at(i + 1, key)) {
+        next = key;
+        break;
+      }
+      if (any_key_at(key)) return false;
+      q = next_boundary(text_.data(), key);  // no key starts between q and key
+    }
+    set_layout_value(i, value, next, sep);
+    if (next == size_) return true;
+    start = next;
+  }
+}
+
+// The value text_[start, end) trimmed; 0x02 and "^B" in it, the first at sep
+// or later, turned into single spaces in place.
+void BlockReader::set_layout_value(size_t slot, size_t start, size_t end, size_t sep) {
+  std::string_view v = scan::trim_value(std::string_view(text_.data() + start, end - start));
+  size_t off = static_cast<size_t>(v.data() - text_.data()), len = v.size();
+  if (sep < off + len) len = space_separators(off, len);
+  slots_[slot].val_off = off;
+  slots_[slot].val_len = len;
+}
+
+}  // namespace qorvel::parser
