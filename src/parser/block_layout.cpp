@@ -16,6 +16,11 @@ namespace qorvel::parser {
 
 namespace {
 
+bool is_boundary(char ch) {
+  auto c = static_cast<unsigned char>(ch);
+  return c < 0x21 || c == '^' || c >= 0x80;
+}
+
 // Bytes after which a key may start: ASCII white space, 0x02, "^" (of "^B")
 // and bytes above 0x7F (of Unicode white space). Other control bytes are
 // found too and passed over.
@@ -95,7 +100,7 @@ bool BlockReader::read_in_layout() {
   slots_.resize(keys);
   size_t start = 0;
   for (size_t i = 0;; ++i) {
-    size_t value = start + layout_keys_[i].words.len + 1, next = size_;
+    size_t value = start + layout_keys_[i].words.len + 1, next = size_, end = size_;
     size_t sep = std::string_view::npos;
     add_slot(start, layout_keys_[i].words.len);
     for (size_t q = next_boundary(text_.data(), value); q < size_;) {
@@ -106,22 +111,31 @@ bool BlockReader::read_in_layout() {
       }
       if (i + 1 < keys && layout_key_at(i + 1, key)) {
         next = key;
+        end = q;
         break;
       }
       if (any_key_at(key)) return false;
       q = next_boundary(text_.data(), key);  // no key starts between q and key
     }
-    set_layout_value(i, value, next, sep);
+    set_layout_value(i, value, end, next, sep);
     if (next == size_) return true;
     start = next;
   }
 }
 
-// The value text_[start, end) trimmed; 0x02 and "^B" in it, the first at sep
-// or later, turned into single spaces in place.
-void BlockReader::set_layout_value(size_t slot, size_t start, size_t end, size_t sep) {
-  std::string_view v = scan::trim_value(std::string_view(text_.data() + start, end - start));
-  size_t off = static_cast<size_t>(v.data() - text_.data()), len = v.size();
+// The value text_[start, next) trimmed; 0x02 and "^B" in it, the first at
+// sep or later, turned into single spaces in place. The bytes from end on are
+// the white space before the next key. Plain edges, the usual case, need no
+// trimming: a byte that is not a boundary is never trimmed, nor is a "B"
+// unless a "^" stands before it.
+void BlockReader::set_layout_value(size_t slot, size_t start, size_t end, size_t next, size_t sep) {
+  size_t off = start, len = end - start;
+  if (len > 0 &&
+      (is_boundary(text_[start]) || is_boundary(text_[end - 1]) || text_[end - 1] == 'B')) {
+    std::string_view v = scan::trim_value(std::string_view(text_.data() + start, next - start));
+    off = static_cast<size_t>(v.data() - text_.data());
+    len = v.size();
+  }
   if (sep < off + len) len = space_separators(off, len);
   slots_[slot].val_off = off;
   slots_[slot].val_len = len;
