@@ -53,70 +53,86 @@ struct SpaceTable {  // ASCII white space and 0x02
 };
 constexpr SpaceTable kSpaces;
 
+// A body read against a key layout; its text is followed by zero padding.
+struct LayoutScan {
+  const char* text;
+  size_t size;
+  const KeyTable& keys;
+  const char* key_text;  // the layout keys' bytes
+
+  // Whether layout key i stands at pos, closed by "=".
+  bool layout_key_at(size_t i, size_t pos) const {
+    const KeyTable::Entry& e = keys[i];
+    size_t len = e.words.len;
+    if (pos + len >= size || text[pos + len] != '=') return false;
+    return KeyWords::padded(text + pos, len).same_key(e.words, text + pos, key_text + e.off);
+  }
+
+  // Whether some key starts at pos: key characters up to "=".
+  bool any_key_at(size_t pos) const {
+    size_t e = pos;
+    while (scan::is_key_char(static_cast<unsigned char>(text[e]))) ++e;
+    return e > pos && text[e] == '=';
+  }
+
+  // Where a key may start after the boundary byte at q, past any white space
+  // that follows; npos when none can. sep is set at the first 0x02 or "^B".
+  size_t key_start_after(size_t q, size_t& sep) const {
+    auto c = static_cast<unsigned char>(text[q]);
+    if (c == '^') {
+      if (text[q + 1] != 'B') return std::string_view::npos;
+      sep = std::min(sep, q);
+      return q + 2;  // a key after "^B" may begin with "B": it is not the separator's
+    }
+    if (c >= 0x80) {
+      size_t n = scan::space_at_slow(std::string_view(text, size), q);
+      return n ? q + n : std::string_view::npos;
+    }
+    if (!kSpaces.space[c]) return std::string_view::npos;  // another control byte
+    do {
+      if (c == 0x02) sep = std::min(sep, q);
+      c = static_cast<unsigned char>(text[++q]);
+    } while (kSpaces.space[c]);
+    return q;
+  }
+
+  // The field whose value starts at value: where the next key layout key i
+  // + 1 starts (size when none) and where the white space before it starts.
+  // False when another key turns up.
+  bool find_next(size_t i, size_t value, size_t& next, size_t& end, size_t& sep) const {
+    next = end = size;
+    for (size_t q = next_boundary(text, value); q < size;) {
+      size_t key = key_start_after(q, sep);
+      if (key == std::string_view::npos) {
+        q = next_boundary(text, q + 1);
+        continue;
+      }
+      if (i + 1 < keys.size() && layout_key_at(i + 1, key)) {
+        next = key;
+        end = q;
+        return true;
+      }
+      if (any_key_at(key)) return false;
+      q = next_boundary(text, key);  // no key starts between q and key
+    }
+    return true;
+  }
+};
+
 }  // namespace
-
-// Whether layout key i stands at pos, closed by "=".
-bool BlockReader::layout_key_at(size_t i, size_t pos) const {
-  const KeyTable::Entry& e = layout_keys_[i];
-  size_t len = e.words.len;
-  if (pos + len >= size_ || text_[pos + len] != '=') return false;
-  const char* p = text_.data() + pos;
-  return KeyWords::padded(p, len).same_key(e.words, p, layout_text_.data() + e.off);
-}
-
-// Whether some key starts at pos: key characters up to "=".
-bool BlockReader::any_key_at(size_t pos) const {
-  size_t e = pos;
-  while (scan::is_key_char(static_cast<unsigned char>(text_[e]))) ++e;
-  return e > pos && text_[e] == '=';
-}
-
-// Where a key may start after the boundary byte at q, past any white space
-// that follows; npos when none can. sep is set at the first 0x02 or "^B".
-size_t BlockReader::key_start_after(size_t q, size_t& sep) const {
-  auto c = static_cast<unsigned char>(text_[q]);
-  if (c == '^') {
-    if (text_[q + 1] != 'B') return std::string_view::npos;
-    sep = std::min(sep, q);
-    return q + 2;  // a key after "^B" may begin with "B": it is not the separator's
-  }
-  if (c >= 0x80) {
-    size_t n = scan::space_at_slow(body(), q);
-    return n ? q + n : std::string_view::npos;
-  }
-  if (!kSpaces.space[c]) return std::string_view::npos;  // another control byte
-  do {
-    if (c == 0x02) sep = std::min(sep, q);
-    c = static_cast<unsigned char>(text_[++q]);
-  } while (kSpaces.space[c]);
-  return q;
-}
 
 // True when the block read as the layout foresaw: its keys are the layout's
 // first ones in order. False sends the block to the general reading.
 bool BlockReader::read_in_layout() {
+  LayoutScan scan{text_.data(), size_, layout_keys_, layout_text_.data()};
   size_t keys = layout_keys_.size();
-  if (keys == 0 || !layout_key_at(0, 0)) return false;
+  if (keys == 0 || !scan.layout_key_at(0, 0)) return false;
   slots_.resize(keys);
-  size_t start = 0;
-  for (size_t i = 0;; ++i) {
-    size_t value = start + layout_keys_[i].words.len + 1, next = size_, end = size_;
-    size_t sep = std::string_view::npos;
-    add_slot(start, layout_keys_[i].words.len);
-    for (size_t q = next_boundary(text_.data(), value); q < size_;) {
-      size_t key = key_start_after(q, sep);
-      if (key == std::string_view::npos) {
-        q = next_boundary(text_.data(), q + 1);
-        continue;
-      }
-      if (i + 1 < keys && layout_key_at(i + 1, key)) {
-        next = key;
-        end = q;
-        break;
-      }
-      if (any_key_at(key)) return false;
-      q = next_boundary(text_.data(), key);  // no key starts between q and key
-    }
+  for (size_t i = 0, start = 0;; ++i) {
+    size_t len = layout_keys_[i].words.len, value = start + len + 1;
+    size_t next, end, sep = std::string_view::npos;
+    add_slot(start, len);
+    if (!scan.find_next(i, value, next, end, sep)) return false;
     set_layout_value(i, value, end, next, sep);
     if (next == size_) return true;
     start = next;

@@ -37,9 +37,6 @@ class BlockReader {
  private:
   std::string_view body() const { return std::string_view(text_.data(), size_); }
   bool read_in_layout();
-  bool layout_key_at(size_t i, size_t pos) const;
-  bool any_key_at(size_t pos) const;
-  size_t key_start_after(size_t q, size_t& sep) const;
   void set_layout_value(size_t slot, size_t start, size_t end, size_t next, size_t sep);
   bool read_any();
   bool scan_keys();
