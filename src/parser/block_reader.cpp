@@ -42,7 +42,7 @@ BlockReader::BlockReader(std::vector<std::string_view> wanted) {
 }
 
 bool BlockReader::read(std::string_view body) {
-  body = scan::trim_list(body);
+  body = scan::trim_value(body);
   size_ = body.size();
   text_.clear();
   text_.reserve(size_ + BodyBits::kPadding);
@@ -68,7 +68,7 @@ bool BlockReader::read(std::string_view body) {
 // The general reading, for a block of any shape.
 bool BlockReader::read_any() {
   bits_.build(body());
-  slots_.assign(std::max<size_t>(bits_.key_count(), 1), {});  // one per key, or one loose field
+  slots_.resize(std::max<size_t>(bits_.key_count(), 1));  // one per key, or one loose field
   fields_ = 0;
   in_layout_ = true;
   return scan_keys() || scan_loose();
@@ -135,13 +135,6 @@ size_t BlockReader::add_key(size_t start, size_t end) {
   }
   add_slot(start, w.len);
   return slot;
-}
-
-// Slots are made ahead, one per key, so that adding one is two stores.
-void BlockReader::add_slot(size_t key_off, size_t key_len) {
-  RawFields::Slot& s = slots_[fields_++];
-  s.key_off = key_off;
-  s.key_len = key_len;
 }
 
 // The keys so far matched the layout; from here on they are looked up.

@@ -42,7 +42,12 @@ class BlockReader {
   bool scan_keys();
   bool scan_loose();
   size_t add_key(size_t start, size_t end);
-  void add_slot(size_t key_off, size_t key_len);
+  // Slots are made ahead, one per key, so that adding one is two stores.
+  void add_slot(size_t key_off, size_t key_len) {
+    RawFields::Slot& s = slots_[fields_++];
+    s.key_off = key_off;
+    s.key_len = key_len;
+  }
   void leave_layout();
   void adopt_layout();
   void find_wanted();

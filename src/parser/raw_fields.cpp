@@ -45,7 +45,7 @@ void RawFields::set(std::string_view key, std::string_view value) {
 }
 
 size_t RawFields::append(std::string_view key, std::string_view value) {
-  Slot s{};
+  Slot s;
   s.key_off = store(key);
   s.key_len = key.size();
   s.val_off = store(value);

@@ -54,8 +54,10 @@ class RawFields {
   size_t append(std::string_view key, std::string_view value);
   void replace_value(size_t i, std::string_view value);
 
-  // Where an entry's key and value lie in the shared buffer.
+  // Where an entry's key and value lie in the shared buffer. Made without
+  // zeroing: a reader sizes its slots ahead and writes each one whole.
   struct Slot {
+    Slot() {}
     size_t key_off, key_len, val_off, val_len;
   };
   // Takes a buffer and the entries that lie in it, as a reader built them.
