@@ -71,7 +71,6 @@ void BodyBits::build(std::string_view body) {
   starts_.resize(words);
   trimmable_.resize(words);
   separators_.resize(words);
-  if (ends_.size() < body.size() + 1) ends_.resize(body.size() + 1);
   count_ = 0;
   prev_key_ = prev_space_ = prev_high_ = prev_pair_ = prev_b_start_ = carry_ = 0;
   for (size_t w = 0; w < words; ++w) {
@@ -113,6 +112,7 @@ void BodyBits::add_word(size_t w, const Word& m, std::string_view body) {
   uint64_t carry = sum < start ? 1 : 0;
   uint64_t closed = sum + carry_;
   carry_ = carry | (closed < sum ? 1 : 0);
+  if (ends_.size() < count_ + 64) ends_.resize(2 * count_ + 64);  // room for this word's
   for (uint64_t e = m.equals & closed; e; e &= e - 1)
     ends_[count_++] = w * 64 + static_cast<size_t>(std::countr_zero(e));
   prev_key_ = m.key;
