@@ -74,6 +74,50 @@ TEST(ParseDataset, SeparatorsReadAsSpaces) {
   EXPECT_EQ(parse_dataset(cases[2])[0].raw_value("BY"), "3");
 }
 
+// Blocks of one list mostly repeat the first block's keys; each block reads
+// exactly as it reads alone, whether it keeps to those keys, strays from them
+// part way, or holds text that looks like a key.
+TEST(ParseDataset, BlocksReadAsTheyReadAlone) {
+  const std::string first = "BLKODU=1 STOKKODU=A BARKODU=869 STOK_ADI=ELMA^BKIRMIZI MIKTARI=2";
+  const std::string variants[] = {
+      "BLKODU=2 STOKKODU=B BARKODU=870 STOK_ADI=ARMUT MIKTARI=3,5",
+      "BLKODU=3 STOKKODU=C BARKODU=871",
+      "BLKODU=4 STOKKODU=D BARKODU=872 STOK_ADI=E MIKTARI=1 BIRIMI=KG",
+      "BLKODU=5 BARKODU=873 STOKKODU=F",
+      "BLKODU=6 STOKKODU=G STOKKODU=H BARKODU=874",
+      "BLKODU=7 STOKKODU=I J BARKODU=875",
+      "BLKODU=8 STOKKODU=K Y=1 BARKODU=876",
+      "BLKODU=9 STOKKODU=L^BBARKODU=877^B^BSTOK_ADI=^B",
+      "BLKODU=10 STOKKODU=M\xc2\xa0" "BARKODU=878\xe3\x80\x80",
+      "BLKODU=11 stokkodu=N BARKODU=879",
+      "BLKODU=12 STOKKODU=O^BB=1 BARKODU=880",
+      "BLKODU=13 STOKKODU=P\x01 BARKODU=\x01",
+      "BLKODU=14 STOKKODU= \x02 BARKODU=STOK_ADI= STOK_ADI=A=B",
+      "BLKODU=15 STOKKODU=Q BARKODU=^BX MIKTARI=",
+  };
+  for (std::string_view sep : {CTRL_B, CARET_B, CRLF}) {
+    auto with_sep = [&](std::string s) {
+      for (size_t p; (p = s.find(' ')) != std::string::npos;) s.replace(p, 1, sep);
+      return s;
+    };
+    std::vector<std::string> bodies;
+    for (const std::string& v : variants) {
+      bodies.push_back(with_sep(first));  // the layout the next one is read against
+      bodies.push_back(with_sep(v));
+    }
+    std::string list = "<[ProductList]>";
+    for (size_t i = 0; i < bodies.size(); ++i)
+      list += "[RecNo" + std::to_string(i + 1) + "]" + joined(sep, {"", bodies[i]});
+    auto all = parse_dataset(list + "</[ProductList]>");
+    ASSERT_EQ(all.size(), bodies.size()) << sep;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      auto alone = parse_dataset("[RecNo" + std::to_string(i + 1) + "]" + bodies[i]);
+      ASSERT_EQ(alone.size(), 1u) << bodies[i];
+      EXPECT_EQ(all[i], alone[0]) << bodies[i];
+    }
+  }
+}
+
 TEST(ParseDataset, NumbersAndDefaults) {
   struct Case {
     std::string fields;
