@@ -37,10 +37,8 @@ size_t next_boundary(const char* t, size_t from) {
 }
 #else
 size_t next_boundary(const char* t, size_t from) {
-  for (;; ++from) {
-    auto c = static_cast<unsigned char>(t[from]);
-    if (c < 0x21 || c == '^' || c >= 0x80) return from;
-  }
+  while (!is_boundary(t[from])) ++from;
+  return from;
 }
 #endif
 
