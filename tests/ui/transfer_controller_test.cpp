@@ -35,6 +35,7 @@ struct Store {
   std::vector<int64_t> order;
   int64_t gone_elsewhere = 0;  // removed by another workstation after listing
   bool refuse_update = false;  // the record is locked against rewriting
+  bool reads_fail = false;     // single-record reads fail (network dropped)
 };
 
 class StoreClient : public test_support::NullBeklemeClient {
@@ -47,6 +48,7 @@ class StoreClient : public test_support::NullBeklemeClient {
     return out;
   }
   std::optional<db::BeklemeRow> get_bekleme(int64_t k) override {
+    if (s_->reads_fail) throw RuntimeError("ağ bağlantısı koptu");
     if (!s_->rows.count(k)) return std::nullopt;
     return s_->rows[k];
   }
@@ -313,6 +315,21 @@ TEST_F(TransferTest, RecordRemovedElsewhereBeforeTheRunIsSkippedNotInvoiced) {
   EXPECT_TRUE(prompter.messages().back().text.startsWith(
       "ERP aktarım: 1/1 başarılı.\nBeklemeden silinen: 1/1\nAtlanan: 1\n• BLKODU 2: kayıt bulunamadı"))
       << prompter.messages().back().text.toStdString();
+}
+
+TEST_F(TransferTest, RecordThatCannotBeReadAgainIsNotInvoicedFromTheList) {
+  add(1, "AK01");
+  auto app = open_app();
+  attach(*app);
+  select(*app, {1});
+  store->reads_fail = true;  // the list may hold a cut product list: never invoice from it
+  app->commands().run(CommandId::create_invoice);
+  const auto box = prompter.messages().back();
+  EXPECT_EQ(box.kind, MessageKind::error);
+  EXPECT_EQ(box.text, "Fatura taslağı açılamadı:\nağ bağlantısı koptu");
+  EXPECT_TRUE(drafts.empty());
+  EXPECT_TRUE(runs.calls.empty());
+  EXPECT_EQ(store->rows.size(), 1u);
 }
 
 TEST_F(TransferTest, OpenTransferPassesNoCashBoxClosedPassesTheChosenOne) {
