@@ -1,6 +1,7 @@
 # bench_ui: a keystroke in the pending list's search field and one selection
 # change, each against bare rows of the same list widget built in the same run.
-if(TARGET qorvel_ui)
+if(TARGET qorvel_ui AND TARGET qorvel_test_support)
   add_executable(bench_ui ${CMAKE_CURRENT_SOURCE_DIR}/ui_bench.cpp)
-  target_link_libraries(bench_ui PRIVATE qorvel_ui benchmark::benchmark)
+  target_include_directories(bench_ui PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+  target_link_libraries(bench_ui PRIVATE qorvel_ui qorvel_test_support benchmark::benchmark)
 endif()

@@ -9,17 +9,15 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
-#include "db/bekleme.h"
+#include "qt_app.h"
+#include "support/null_bekleme_client.h"
 #include "ui/app.h"
 #include "ui/detail_pane.h"
 #include "ui/scripted_prompter.h"
-#include "util/files.h"
 
 using namespace qorvel;
 
@@ -54,11 +52,9 @@ std::vector<db::BeklemeRow> pending_rows() {
   return rows;
 }
 
-class BenchBekleme final : public db::BeklemeClient {
+class BenchBekleme final : public test_support::NullBeklemeClient {
  public:
-  std::pair<bool, std::string> test_connection() override { return {true, ""}; }
   std::vector<db::BeklemeRow> list_bekleme(int) override { return pending_rows(); }
-  std::vector<std::string> list_kaydeden() override { return {}; }
   std::optional<db::BeklemeRow> get_bekleme(int64_t blkodu) override {
     static const std::string forty = product_list(40);
     db::BeklemeRow r;
@@ -66,42 +62,18 @@ class BenchBekleme final : public db::BeklemeClient {
     r.dataset = forty;
     return r;
   }
-  void update_fis_notu(int64_t, const std::string&) override {}
-  void update_fatura_no(int64_t, const std::string&) override {}
-  int64_t update_bekleme_dataset(int64_t, const std::string&, double, const std::optional<std::string>&,
-                                 const std::optional<std::string>&, const std::optional<std::string>&) override {
-    return 0;
-  }
-  std::optional<db::BeklemeFullRecord> get_bekleme_full(int64_t) override { return std::nullopt; }
-  int64_t delete_bekleme(int64_t) override { return 0; }
-  void insert_bekleme_full(const db::BeklemeFullRecord&) override {}
   bool exists_bekleme(int64_t) override { return true; }
-  std::vector<std::string> list_sube_kodlari() override { return {}; }
 };
 
 struct World {
-  std::filesystem::path root;
+  test::TempSettings settings;
   ui::ScriptedPrompter prompter;
   std::unique_ptr<ui::QorvelApp> app;
 
   World() {
-    root = std::filesystem::temp_directory_path() / ("qorvel_bench_ui_" + std::to_string(std::random_device{}()));
-    config::ConfigEnv env;
-    env.app_data = root / "appdata";
-    env.executable_dir = env.resource_dir = env.project_root = env.current_dir = root;
-    env.machine = {"bench", "BENCH", "bench"};
-    std::filesystem::create_directories(env.user_settings_file().parent_path());
-    util::write_file(env.user_settings_file(),
-                     R"({"bekleme_source": "firebird", "bekleme_filter_mode": "sube",)"
-                     R"( "firebird": {"enabled": true, "host": "", "database": "/bench.fdb"}})");
-    ui::AppDeps d;
-    d.env = env;
-    d.prompter = &prompter;
-    d.screen = ui::Extent{1600, 1000};
-    d.display_name = "Qorvel";
-    d.settings_delay_ms = d.website_check_delay_ms = 3600 * 1000;
-    d.fetch_remote_version = [] { return std::optional<std::string>(); };
-    d.open_url = [](const QString&) {};
+    settings.write_settings(R"({"bekleme_source": "firebird", "bekleme_filter_mode": "sube",)"
+                            R"( "firebird": {"enabled": true, "host": "", "database": "/bench.fdb"}})");
+    ui::AppDeps d = test::quiet_app_deps(settings, prompter, ui::Extent{1600, 1000});
     d.bekleme_client = [](const config::AppConfig&, const config::DbSettingsFile&) {
       return std::make_unique<BenchBekleme>();
     };
@@ -110,11 +82,7 @@ struct World {
     QApplication::processEvents();
     app->hide_invoiced_check()->setChecked(false);
   }
-  ~World() {
-    app.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+  ~World() { app.reset(); }
 };
 
 World& world() {

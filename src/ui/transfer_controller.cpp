@@ -343,6 +343,15 @@ std::unique_ptr<db::BeklemeClient> TransferController::bekleme_client_or_box(
   }
 }
 
+std::optional<TransferController::RunClients> TransferController::run_clients() {
+  app_._reload_db_config();
+  auto bekleme = bekleme_client_or_box("Bağlantı", "Bekleme DB bağlantısı: ");
+  if (!bekleme) return std::nullopt;
+  auto backend = _require_erp_backend();
+  if (!backend) return std::nullopt;
+  return RunClients{std::move(bekleme), std::move(*backend)};
+}
+
 void TransferController::_log_transfer(const db::BeklemeRow& row, const TransferResult& result,
                                        const std::string& status) {
   try {
@@ -375,12 +384,9 @@ ArchiveDeleteOutcome TransferController::_archive_and_delete(db::BeklemeClient& 
 void TransferController::_run_invoice_batch(const std::vector<db::BeklemeRow>& rows,
                                             const std::vector<std::string>& skipped,
                                             const std::optional<std::string>& kasa, bool kapali) {
-  app_._reload_db_config();
-  auto bekleme = bekleme_client_or_box("Bağlantı", "Bekleme DB bağlantısı: ");
-  if (!bekleme) return;
-  auto backend = _require_erp_backend();
-  if (!backend) return;
-  auto runner = deps_.invoice_runner(app_.cfg(), *backend);
+  auto clients = run_clients();
+  if (!clients) return;
+  auto runner = deps_.invoice_runner(app_.cfg(), clients->backend);
 
   const int n = static_cast<int>(rows.size());
   BatchTally tally;
@@ -406,7 +412,7 @@ void TransferController::_run_invoice_batch(const std::vector<db::BeklemeRow>& r
       ++tally.ok;
       if (res.fatura_blkodu) created.push_back(*res.fatura_blkodu);
       _log_transfer(row, res, "ok");
-      if (_archive_and_delete(*bekleme, row.blkodu).gone) {
+      if (_archive_and_delete(*clients->bekleme, row.blkodu).gone) {
         ++tally.archived;
       } else {
         tally.errors.push_back(blkodu_line(row.blkodu, "aktarıldı ama beklemeden silinemedi"));
@@ -430,11 +436,8 @@ void TransferController::_run_invoice_batch(const std::vector<db::BeklemeRow>& r
 void TransferController::_run_invoice_merged(const std::vector<db::BeklemeRow>& rows,
                                              const std::vector<std::string>& skipped,
                                              const std::optional<std::string>& kasa, bool kapali) {
-  app_._reload_db_config();
-  auto bekleme = bekleme_client_or_box("Bağlantı", "Bekleme DB bağlantısı: ");
-  if (!bekleme) return;
-  auto backend = _require_erp_backend();
-  if (!backend) return;
+  auto clients = run_clients();
+  if (!clients) return;
 
   const int n = static_cast<int>(rows.size());
   auto* progress = new ProgressDialog(app_.theme(), &app_, "Tek fatura aktarım", 1);
@@ -442,7 +445,7 @@ void TransferController::_run_invoice_merged(const std::vector<db::BeklemeRow>& 
   try {
     progress->update(0, qs(std::to_string(n) + " bekleme → tek fatura…"));
     app_._set_status(qs("Tek fatura oluşturuluyor (" + std::to_string(n) + " kayıt)…"));
-    auto runner = deps_.invoice_runner(app_.cfg(), *backend);
+    auto runner = deps_.invoice_runner(app_.cfg(), clients->backend);
     res = runner->create_from_beklemeler(rows, kasa, kapali);
     progress->update(1, res.message.empty() ? QStringLiteral("Bitti")
                                             : qs(util::utf8_left(res.message, 80)));
@@ -465,7 +468,7 @@ void TransferController::_run_invoice_merged(const std::vector<db::BeklemeRow>& 
   out.skipped = static_cast<int>(skipped.size());
   for (const auto& row : rows) _log_transfer(row, res, "ok");
   for (const auto& row : rows) {
-    if (_archive_and_delete(*bekleme, row.blkodu).gone) {
+    if (_archive_and_delete(*clients->bekleme, row.blkodu).gone) {
       ++out.archived;
     } else {
       out.errors.push_back(blkodu_line(row.blkodu, "aktarıldı ama beklemeden silinemedi"));

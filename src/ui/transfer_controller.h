@@ -113,6 +113,13 @@ class TransferController : public QObject {
   std::ostream& diag() const;
   std::unique_ptr<db::BeklemeClient> bekleme_client_or_box(const QString& title,
                                                            const QString& prefix);
+  // A run's pending-list client and ERP backend from freshly read settings;
+  // absent, the user told why, when either is missing.
+  struct RunClients {
+    std::unique_ptr<db::BeklemeClient> bekleme;
+    ErpBackendChoice backend;
+  };
+  std::optional<RunClients> run_clients();
   std::vector<db::BeklemeRow> refreshed(const std::vector<db::BeklemeRow>& rows,
                                         std::vector<std::string>& skipped);
   std::optional<db::BeklemeRow> single_bekleme_for_products();

@@ -96,17 +96,14 @@ void TransferController::_finish_product_subset(const db::BeklemeRow& row,
 void TransferController::_run_invoice_products_subset(
     const db::BeklemeRow& row, const std::vector<parser::BeklemeProduct>& products,
     const std::optional<std::string>& kasa, bool kapali, const QString& title) {
-  app_._reload_db_config();
-  auto bekleme = bekleme_client_or_box("Bağlantı", "Bekleme DB bağlantısı: ");
-  if (!bekleme) return;
-  auto backend = _require_erp_backend();
-  if (!backend) return;
+  auto clients = run_clients();
+  if (!clients) return;
 
   auto* progress = new ProgressDialog(app_.theme(), &app_, title, 2);
   TransferResult res;
   try {
     progress->update(0, qs(std::to_string(products.size()) + " ürün → fatura…"));
-    auto runner = deps_.invoice_runner(app_.cfg(), *backend);
+    auto runner = deps_.invoice_runner(app_.cfg(), clients->backend);
     res = runner->create_from_products(row, kasa, kapali, products);
     progress->update(1, res.success ? QStringLiteral("Kalan satırlar hesaplanıyor…")
                                     : QStringLiteral("Fatura hatası"));
@@ -139,7 +136,7 @@ void TransferController::_run_invoice_products_subset(
     env.folders = deps_.folders;
     env.diagnostics = deps_.diagnostics;
     upd = invoice::update_bekleme_after_partial(
-        *bekleme, req,
+        *clients->bekleme, req,
         [this](db::BeklemeClient& c, int64_t k) { return _archive_and_delete(c, k).gone; }, env);
   } catch (const std::exception& e) {
     upd = {};
