@@ -29,10 +29,10 @@
 #include "fastest_reporter.h"
 #include "invoice_fixture.h"
 #include "qt_app.h"
-#include "ui/app.h"
-#include "ui/detail_controller.h"
-#include "ui/scripted_prompter.h"
-#include "ui/transfer_controller.h"
+#include "ui/main/app.h"
+#include "ui/main/detail_controller.h"
+#include "ui/prompt/scripted_prompter.h"
+#include "ui/transfer/transfer_controller.h"
 #include "util/json_file.h"
 
 namespace {

@@ -15,9 +15,9 @@
 
 #include "qt_app.h"
 #include "support/null_bekleme_client.h"
-#include "ui/app.h"
-#include "ui/detail_pane.h"
-#include "ui/scripted_prompter.h"
+#include "ui/main/app.h"
+#include "ui/main/detail_pane.h"
+#include "ui/prompt/scripted_prompter.h"
 
 using namespace qorvel;
 

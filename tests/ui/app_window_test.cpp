@@ -12,9 +12,9 @@
 
 #include "support/null_bekleme_client.h"
 #include "qt_app.h"
-#include "ui/app.h"
-#include "ui/main_toolbar.h"
-#include "ui/scripted_prompter.h"
+#include "ui/main/app.h"
+#include "ui/main/main_toolbar.h"
+#include "ui/prompt/scripted_prompter.h"
 #include "util/errors.h"
 
 namespace qorvel::ui {

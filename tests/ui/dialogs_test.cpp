@@ -5,9 +5,9 @@
 
 #include "config/release_notes.h"
 #include "qt_app.h"
-#include "ui/prompter.h"
-#include "ui/release_notes_dialog.h"
-#include "ui/scripted_prompter.h"
+#include "ui/prompt/prompter.h"
+#include "ui/dialogs/release_notes_dialog.h"
+#include "ui/prompt/scripted_prompter.h"
 
 namespace qorvel::ui {
 namespace {

@@ -10,10 +10,10 @@
 #include <filesystem>
 
 #include "qt_app.h"
-#include "ui/invoice_preview_dialog.h"
-#include "ui/preview_page.h"
-#include "ui/scripted_prompter.h"
-#include "ui/theme.h"
+#include "ui/transfer/invoice_preview_dialog.h"
+#include "ui/transfer/preview_page.h"
+#include "ui/prompt/scripted_prompter.h"
+#include "ui/theme/theme.h"
 
 namespace qorvel::ui {
 namespace {

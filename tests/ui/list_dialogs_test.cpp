@@ -9,10 +9,10 @@
 #include <QTreeWidget>
 
 #include "qt_app.h"
-#include "ui/kaydeden_filter_dialog.h"
-#include "ui/scripted_prompter.h"
-#include "ui/stok_uyari_dialog.h"
-#include "ui/theme.h"
+#include "ui/dialogs/kaydeden_filter_dialog.h"
+#include "ui/prompt/scripted_prompter.h"
+#include "ui/transfer/stok_uyari_dialog.h"
+#include "ui/theme/theme.h"
 
 namespace qorvel::ui {
 namespace {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "parser/iskonto.h"
-#include "ui/detail_rules.h"
-#include "ui/erp_choice.h"
+#include "ui/main/detail_rules.h"
+#include "ui/transfer/erp_choice.h"
 #include "util/errors.h"
-#include "ui/kaydeden_choice.h"
-#include "ui/pending_rows.h"
-#include "ui/stok_uyari_rows.h"
+#include "ui/main/kaydeden_choice.h"
+#include "ui/main/pending_rows.h"
+#include "ui/transfer/stok_uyari_rows.h"
 
 namespace qorvel::ui {
 namespace {

@@ -21,12 +21,12 @@
 #include "parser/iskonto.h"
 #include "qt_app.h"
 #include "sample_store.h"
-#include "ui/app.h"
-#include "ui/detail_controller.h"
-#include "ui/detail_pane.h"
-#include "ui/kaydeden_filter_dialog.h"
-#include "ui/scripted_prompter.h"
-#include "ui/stok_uyari_dialog.h"
+#include "ui/main/app.h"
+#include "ui/main/detail_controller.h"
+#include "ui/main/detail_pane.h"
+#include "ui/dialogs/kaydeden_filter_dialog.h"
+#include "ui/prompt/scripted_prompter.h"
+#include "ui/transfer/stok_uyari_dialog.h"
 #include "util/numbers.h"
 
 namespace qorvel::ui {

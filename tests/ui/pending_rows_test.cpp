@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/demo_data.h"
-#include "ui/pending_rows.h"
+#include "ui/main/demo_data.h"
+#include "ui/main/pending_rows.h"
 
 namespace qorvel::ui {
 namespace {

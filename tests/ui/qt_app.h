@@ -10,7 +10,7 @@
 #include <string>
 
 #include "config/config_env.h"
-#include "ui/app_deps.h"
+#include "ui/main/app_deps.h"
 #include "util/files.h"
 
 namespace qorvel::test {

@@ -13,9 +13,9 @@
 #include "db/firebird.h"
 #include "qt_app.h"
 #include "sample_store.h"
-#include "ui/app.h"
-#include "ui/scripted_prompter.h"
-#include "ui/transfer_controller.h"
+#include "ui/main/app.h"
+#include "ui/prompt/scripted_prompter.h"
+#include "ui/transfer/transfer_controller.h"
 
 namespace qorvel::ui {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/app_rules.h"
-#include "ui/theme_rules.h"
+#include "ui/main/app_rules.h"
+#include "ui/theme/theme_rules.h"
 
 namespace qorvel::ui {
 namespace {

@@ -12,12 +12,12 @@
 #include "invoice_fixture.h"
 #include "archive/transfer_log.h"
 #include "qt_app.h"
-#include "ui/app.h"
-#include "ui/detail_controller.h"
-#include "ui/detail_pane.h"
-#include "ui/progress_dialog.h"
-#include "ui/scripted_prompter.h"
-#include "ui/transfer_controller.h"
+#include "ui/main/app.h"
+#include "ui/main/detail_controller.h"
+#include "ui/main/detail_pane.h"
+#include "ui/transfer/progress_dialog.h"
+#include "ui/prompt/scripted_prompter.h"
+#include "ui/transfer/transfer_controller.h"
 #include "util/errors.h"
 
 namespace qorvel::ui {

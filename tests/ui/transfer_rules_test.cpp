@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ui/preview_kasa.h"
-#include "ui/transfer_rules.h"
+#include "ui/transfer/preview_kasa.h"
+#include "ui/transfer/transfer_rules.h"
 
 namespace qorvel::ui {
 namespace {

@@ -3,11 +3,11 @@
 #include <QTreeWidget>
 
 #include "qt_app.h"
-#include "ui/progress_dialog.h"
-#include "ui/scripted_prompter.h"
-#include "ui/transfer_log_dialog.h"
-#include "ui/theme.h"
-#include "ui/verify_result_dialog.h"
+#include "ui/transfer/progress_dialog.h"
+#include "ui/prompt/scripted_prompter.h"
+#include "ui/dialogs/transfer_log_dialog.h"
+#include "ui/theme/theme.h"
+#include "ui/transfer/verify_result_dialog.h"
 
 namespace qorvel::ui {
 namespace {

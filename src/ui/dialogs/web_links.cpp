@@ -1,0 +1,25 @@
+#include "ui/dialogs/web_links.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "config/release_notes.h"
+
+namespace qorvel::ui {
+
+QString website_home_url() { return QString::fromStdString(config::website_url()); }
+QString latest_setup_url() { return QString::fromStdString(config::latest_setup_url()); }
+QString download_page_url() { return QString::fromStdString(config::download_page_url()); }
+
+void open_in_browser(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+
+void open_url(const UrlOpener& opener, const QString& url) {
+  opener(url.trimmed().isEmpty() ? website_home_url() : url);
+}
+
+void open_latest_download(const UrlOpener& opener) {
+  const QString setup = latest_setup_url();
+  open_url(opener, setup.isEmpty() ? download_page_url() : setup);
+}
+
+}  // namespace qorvel::ui

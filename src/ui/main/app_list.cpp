@@ -1,0 +1,230 @@
+// The pending list of the main window: loading, filtering, filling and the
+// selection that drives the transfer button and the detail pane.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <exception>
+
+#include "db/bekleme.h"
+#include "db/bekleme_filter.h"
+#include "ui/main/app.h"
+#include "ui/main/check_column.h"
+#include "ui/main/detail_controller.h"
+#include "ui/main/demo_data.h"
+#include "ui/main/detail_pane.h"
+#include "ui/main/list_status.h"
+#include "ui/main/main_toolbar.h"
+#include "ui/main/pending_rows.h"
+#include "ui/prompt/prompter.h"
+#include "ui/theme/theme_widgets.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace qorvel::ui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr int kKeyRole = Qt::UserRole;
+
+int64_t item_key(const QTreeWidgetItem* item) { return item->data(0, kKeyRole).toLongLong(); }
+
+// Fill, text colour and alignment come from the row's look, not from per-cell
+// values: a rebuild then costs little more than the texts themselves.
+class PendingItem final : public QTreeWidgetItem {
+ public:
+  PendingItem(const db::BeklemeRow& row, size_t pos) {
+    const auto cells = pending_cells(row);
+    for (int c = 0; c < kPendingColumnCount; ++c) setText(c, qs(cells[static_cast<size_t>(c)]));
+    setData(0, kKeyRole, static_cast<qlonglong>(row.blkodu));
+    const RowLook look = pending_row_look(row, pos);
+    fill_ = QBrush(color(look.fill));
+    muted_ = look.muted;
+  }
+  QVariant data(int column, int role) const override {
+    switch (role) {
+      case Qt::BackgroundRole:
+        return fill_;
+      case Qt::ForegroundRole:
+        return muted_ ? QVariant(QBrush(color(Color::text_muted))) : QVariant();
+      case Qt::TextAlignmentRole:
+        return static_cast<int>(alignment(column) | Qt::AlignVCenter);
+      default:
+        return QTreeWidgetItem::data(column, role);
+    }
+  }
+
+ private:
+  static Qt::Alignment alignment(int column) {
+    if (column == 0) return Qt::AlignHCenter;
+    const ColumnDef& def = pending_columns()[static_cast<size_t>(column)];
+    return def.right_aligned ? Qt::AlignRight : Qt::AlignLeft;
+  }
+  QBrush fill_;
+  bool muted_ = false;
+};
+
+QTreeWidgetItem* pending_item(const db::BeklemeRow& row, size_t pos) { return new PendingItem(row, pos); }
+
+}  // namespace
+
+void QorvelApp::_refresh_list(std::optional<int64_t> select_blkodu) {
+  _reload_db_config();
+  if (demo_mode_) {
+    show_demo_rows();
+    _set_status(QStringLiteral("Demo veri gösteriliyor"), Tone::warning);
+    if (select_blkodu) _reselect_bekleme(*select_blkodu);
+    return;
+  }
+  if (!_ensure_bekleme_filter()) return;
+  _set_status(QStringLiteral("Bekleme listesi yükleniyor…"));
+  std::vector<db::BeklemeRow> loaded;
+  try {
+    auto client = deps_.bekleme_client(cfg_, dbf_);
+    loaded = client->list_bekleme();
+    _enter_demo(false);
+  } catch (const std::exception& e) {
+    rows_.clear();
+    _enter_demo(true);
+    show_demo_rows();
+    _set_status(QStringLiteral("Bağlantı hatası — demo gösteriliyor"), Tone::error);
+    const std::string source = dbf_.bekleme_source();
+    prompter_->warning(this, QStringLiteral("Bağlantı"),
+                       QStringLiteral("Bekleme listesi alınamadı (%1).\n\nAyar dosyası:\n%2\n\n%3\n\n"
+                                      "Demo veri yüklendi. Ayarlar → DB kontrol ile deneyin.")
+                           .arg(qs(source.empty() ? "tanımsız" : source),
+                                qs(dbf_.path.string()), qs(e.what())));
+    return;
+  }
+  const size_t count = loaded.size();
+  _load_rows(std::move(loaded));
+  _set_status(QStringLiteral("DB OK · %1 kayıt · %2 · JSON")
+                  .arg(count)
+                  .arg(qs(source_description(dbf_))),
+              Tone::success);
+  if (select_blkodu) _reselect_bekleme(*select_blkodu);
+}
+
+bool QorvelApp::_ensure_bekleme_filter() {
+  if (!db::needs_kaydeden_prompt(dbf_)) return true;
+  std::vector<std::string> choices;
+  try {
+    choices = db::list_kaydeden_choices(cfg_, dbf_);
+  } catch (const std::exception& e) {
+    prompter_->error(this, QStringLiteral("Kaydeden"),
+                     QStringLiteral("Şube ayarı boş; kaydeden seçmek için bağlantı gerekir.\n\n") +
+                         qs(e.what()));
+    _load_rows({});
+    _set_status(QStringLiteral("Kaydeden seçilemedi — bağlantı hatası"), Tone::error);
+    return false;
+  }
+  std::string preselect = db::active_kaydeden_filter(dbf_);
+  if (preselect.empty() && dbf_.invoice) preselect = dbf_.invoice->kaydeden;
+  const std::optional<std::string> answer =
+      kaydeden_prompt_ ? kaydeden_prompt_(choices, preselect) : std::nullopt;
+  if (!answer || util::trim(*answer).empty()) {
+    _load_rows({});
+    _set_status(QStringLiteral("Kaydeden seçilmedi — liste boş"), Tone::warning);
+    return false;
+  }
+  try {
+    db::save_kaydeden_filter_text(*answer, deps_.env);
+  } catch (const std::exception& e) {
+    prompter_->error(this, QStringLiteral("Kaydeden"),
+                     QStringLiteral("Filtre kaydedilemedi:\n") + qs(e.what()));
+    return false;
+  }
+  _reload_db_config();
+  return true;
+}
+
+void QorvelApp::_load_rows(std::vector<db::BeklemeRow> rows) {
+  rows_ = std::move(rows);
+  _apply_filter();
+}
+
+void QorvelApp::_apply_filter() {
+  if (!tree_) return;
+  FilterResult result =
+      filter_rows(rows_, search_->text().toStdString(), hide_invoiced_->isChecked());
+  filtered_ = std::move(result.shown);
+  filter_info_->setText(qs(result.label));
+  _fill_tree(filtered_);
+}
+
+void QorvelApp::_fill_tree(const std::vector<db::BeklemeRow>& rows) {
+  {
+    const QSignalBlocker block(tree_);
+    tree_->setUpdatesEnabled(false);
+    tree_->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (size_t pos = 0; pos < rows.size(); ++pos) items.append(pending_item(rows[pos], pos));
+    tree_->addTopLevelItems(items);
+    tree_->setUpdatesEnabled(true);
+  }
+  _clear_detail();
+  _sync_check_column();
+  _update_selection_info();
+}
+std::vector<db::BeklemeRow> QorvelApp::_selected_rows() const {
+  std::vector<db::BeklemeRow> out;
+  if (!tree_) return out;
+  for (int i = 0; i < tree_->topLevelItemCount() && i < static_cast<int>(filtered_.size()); ++i) {
+    if (tree_->topLevelItem(i)->isSelected()) out.push_back(filtered_[static_cast<size_t>(i)]);
+  }
+  return out;
+}
+
+std::optional<db::BeklemeRow> QorvelApp::_selected_row() const {
+  auto rows = _selected_rows();
+  if (rows.empty()) return std::nullopt;
+  return rows.front();
+}
+
+void QorvelApp::_sync_check_column() { checks_->sync(); }
+void QorvelApp::_update_selection_info() {
+  const int n = static_cast<int>(_selected_rows().size());
+  sel_info_->setText(QStringLiteral("Seçili: %1").arg(n));
+  set_label_color(sel_info_, n > 0 ? Color::text : Color::text_muted);
+  _update_invoice_button();
+}
+
+void QorvelApp::_select_all_filtered() {
+  tree_->selectAll();
+}
+
+void QorvelApp::_clear_selection() { tree_->clearSelection(); }
+
+void QorvelApp::_clear_detail() { detail_ctl_->clear(); }
+
+void QorvelApp::_on_select() {
+  _sync_check_column();
+  _update_selection_info();
+  const auto selected = _selected_rows();
+  if (selected.empty()) return;
+  detail_ctl_->show_row(selected.front(), selected.size());
+}
+void QorvelApp::_reselect_bekleme(int64_t blkodu) {
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = tree_->topLevelItem(i);
+    if (item_key(item) != blkodu) continue;
+    {
+      const QSignalBlocker block(tree_);
+      tree_->clearSelection();
+      item->setSelected(true);
+      tree_->setCurrentItem(item);
+    }
+    tree_->scrollToItem(item);
+    tree_->setFocus();
+    _on_select();
+    return;
+  }
+  _clear_detail();
+  detail_ctl_->fill_partial_transfers(blkodu);
+}
+
+}  // namespace qorvel::ui

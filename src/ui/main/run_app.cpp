@@ -1,0 +1,23 @@
+#include <QApplication>
+
+#include "ui/main/app.h"
+#include "ui/main/detail_controller.h"
+#include "ui/transfer/transfer_controller.h"
+
+namespace qorvel::ui {
+
+int run_app(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QorvelApp window;
+  TransferDeps transfer;
+  transfer.confirm_stock = [&window](const std::vector<parser::BeklemeProduct>& products,
+                                     const db::BeklemeRow&) {
+    return window.detail_controller().confirm_stok_yine_de(products);
+  };
+  transfer.shortage_keys = [&window] { return window.detail_controller().shortage_keys(); };
+  new TransferController(window, std::move(transfer));  // owned by the window
+  window.show();
+  return app.exec();
+}
+
+}  // namespace qorvel::ui

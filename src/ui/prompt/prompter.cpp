@@ -1,0 +1,71 @@
+#include "ui/prompt/prompter.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+namespace qorvel::ui {
+
+namespace {
+std::optional<QString> chosen(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+}  // namespace
+
+QString qt_filter_text(const std::vector<FileFilter>& filters) {
+  QStringList parts;
+  for (const auto& f : filters) parts << QStringLiteral("%1 (%2)").arg(f.description, f.patterns);
+  return parts.join(QStringLiteral(";;"));
+}
+
+void QtPrompter::message(QWidget* parent, MessageKind kind, const QString& title,
+                         const QString& text) {
+  switch (kind) {
+    case MessageKind::info: QMessageBox::information(parent, title, text); break;
+    case MessageKind::warning: QMessageBox::warning(parent, title, text); break;
+    case MessageKind::error: QMessageBox::critical(parent, title, text); break;
+  }
+}
+
+bool QtPrompter::ask_yes_no(QWidget* parent, const QString& title, const QString& text,
+                            bool default_yes) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Evet"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("Hayır"));
+  box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtPrompter::ask_text(QWidget* parent, const QString& title,
+                                            const QString& label, const QString& initial,
+                                            bool secret) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, title, label,
+                                             secret ? QLineEdit::Password : QLineEdit::Normal,
+                                             initial, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+std::optional<QString> QtPrompter::open_file(QWidget* parent, const QString& title,
+                                             const QString& start_dir,
+                                             const std::vector<FileFilter>& filters) {
+  return chosen(QFileDialog::getOpenFileName(parent, title, start_dir, qt_filter_text(filters)));
+}
+
+std::optional<QString> QtPrompter::save_file(QWidget* parent, const QString& title,
+                                             const QString& start_path,
+                                             const std::vector<FileFilter>& filters) {
+  return chosen(QFileDialog::getSaveFileName(parent, title, start_path, qt_filter_text(filters)));
+}
+
+std::optional<QString> QtPrompter::pick_folder(QWidget* parent, const QString& title,
+                                               const QString& start_dir) {
+  return chosen(QFileDialog::getExistingDirectory(parent, title, start_dir));
+}
+
+}  // namespace qorvel::ui

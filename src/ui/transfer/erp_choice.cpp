@@ -1,0 +1,25 @@
+#include "ui/transfer/erp_choice.h"
+
+#include "db/erp_factory.h"
+#include "util/errors.h"
+#include "util/text.h"
+
+namespace qorvel::ui {
+
+std::unique_ptr<db::ErpClient> erp_client_or_raise(const config::AppConfig& cfg,
+                                                   const config::DbSettingsFile& dbf) {
+  if (dbf.bekleme_source() == "firebird") {
+    if (util::trim(cfg.firebird.database).empty()) {
+      throw RuntimeError(
+          "Firebird seçili — ERP INSERT için .fdb yolu gerekli.\nAyarlar → Firebird → Database dosyası.");
+    }
+    return db::make_firebird_erp_client(cfg.firebird, cfg);
+  }
+  const config::SqlSettings sql = dbf.sql_for_erp().value_or(cfg.sql);
+  if (util::trim(sql.server).empty() && util::trim(sql.database).empty()) {
+    throw RuntimeError("SQL seçili — ERP için sunucu/veritabanı gerekli.\nAyarlar → SQL Server.");
+  }
+  return db::make_sql_erp_client(sql, cfg);
+}
+
+}  // namespace qorvel::ui

@@ -1,0 +1,550 @@
+#include "ui/transfer/transfer_controller.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+#include <exception>
+#include <iostream>
+#include <thread>
+
+#include "archive/invoice_trail.h"
+#include "archive/silinenler.h"
+#include "archive/transfer_log.h"
+#include "config/db_settings.h"
+#include "ui/main/app.h"
+#include "ui/transfer/invoice_preview_dialog.h"
+#include "ui/main/pending_rows.h"
+#include "ui/transfer/progress_dialog.h"
+#include "ui/prompt/prompter.h"
+#include "ui/transfer/result_window.h"
+#include "ui/dialogs/transfer_log_dialog.h"
+#include "ui/transfer/verify_created.h"
+#include "ui/transfer/verify_result_dialog.h"
+#include "util/clock.h"
+#include "util/errors.h"
+#include "util/text.h"
+
+namespace qorvel::ui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::vector<parser::BeklemeProduct> products_of(const std::vector<db::BeklemeRow>& rows) {
+  std::vector<parser::BeklemeProduct> all;
+  for (const auto& r : rows) {
+    auto p = parser::parse_dataset(r.dataset);
+    all.insert(all.end(), p.begin(), p.end());
+  }
+  return all;
+}
+
+// Cash-box names into `out.first`; the default in `out.second` replaced by
+// the ERP's own spelling when it has one. The connection is always closed.
+void read_kasa_options(db::ErpClient& client,
+                       std::pair<std::vector<std::string>, std::string>& out) {
+  auto con = client.connect();
+  try {
+    out.first = client.list_kasa_adlari(con.get());
+    std::string resolved = client.resolve_kasa_adi(*con, out.second);
+    if (!resolved.empty()) out.second = resolved;
+  } catch (...) {
+    con->close();
+    throw;
+  }
+  con->close();
+}
+
+}  // namespace
+
+TransferController::TransferController(QorvelApp& app, TransferDeps deps)
+    : QObject(&app), app_(app), deps_(std::move(deps)) {
+  deps_.fill_defaults();
+  if (!deps_.show_verify) {
+    deps_.show_verify = [this](QWidget* parent,
+                               const std::vector<invoice::TransferVerifyResult>& results) {
+      show_verify_results(app_.theme(), parent, results);
+    };
+  }
+  if (!deps_.preview) {
+    deps_.preview = [this](QWidget* parent, const std::vector<InvoiceDraft>& drafts,
+                           const PreviewOptions& opts,
+                           const std::function<void(KasaSink)>& start_kasa_worker) {
+      if (drafts.empty()) return InvoicePreviewResult{};
+      QPointer<InvoicePreviewDialog> dlg =
+          new InvoicePreviewDialog(app_.theme(), app_.prompter(), parent, drafts, opts);
+      dlg->setAttribute(Qt::WA_DeleteOnClose);
+      start_kasa_worker([dlg](std::vector<std::string> names, std::optional<std::string> def) {
+        if (dlg) dlg->set_kasalar(names, def);
+      });
+      return dlg->run();
+    };
+  }
+  auto& cmds = app_.commands();
+  cmds.set(CommandId::create_invoice, [this] { _create_invoice(); });
+  cmds.set(CommandId::create_invoice_bulk, [this] { _create_invoice_bulk(); });
+  cmds.set(CommandId::create_invoice_single, [this] { _create_invoice_single(); });
+  cmds.set(CommandId::create_invoice_selected_products,
+           [this] { _create_invoice_selected_products(); });
+  cmds.set(CommandId::delete_selected, [this] { _delete_selected(); });
+  cmds.set(CommandId::open_transfer_log, [this] {
+    TransferLogDialog dlg(app_.theme(), app_.prompter(), &app_, archive::TransferLog(deps_.folders));
+    dlg.exec();
+  });
+}
+
+std::ostream& TransferController::diag() const {
+  return deps_.diagnostics ? *deps_.diagnostics : std::cout;
+}
+
+bool TransferController::_invoice_precheck() {
+  if (!app_.dbf().invoice_enabled) {
+    app_.prompter().info(&app_, "ERP aktarım (sonra)",
+                         "ERP aktarım özelliği henüz kapalı.\n"
+                         "db.settings.json içinde \"invoice.enabled\": true yapınca açılacak.");
+    return false;
+  }
+  if (app_.demo_mode()) {
+    app_.prompter().info(&app_, "Demo modu",
+                         "ERP'ye aktarım demo modunda kapalı.\n"
+                         "Ayarları kaydedip demo kutusunu kaldırın.");
+    return false;
+  }
+  return true;
+}
+
+void TransferController::_create_invoice() {
+  if (!_invoice_precheck()) return;
+  auto rows = app_._selected_rows();
+  if (rows.empty()) {
+    app_.prompter().warning(&app_, "Seçim",
+                            "En az bir bekleme kaydı seçin.\n"
+                            "Listedeki uygunların tümü için «Toplu aktar» kullanın.");
+    return;
+  }
+  app_._set_status("Fatura taslağı açılıyor…");
+  _start_invoice_transfer(std::move(rows), false);
+}
+
+void TransferController::_create_invoice_bulk() {
+  if (!_invoice_precheck()) return;
+  if (app_.filtered().empty()) {
+    app_.prompter().warning(&app_, "Toplu aktarım", "Listede aktarılacak kayıt yok.");
+    return;
+  }
+  _start_invoice_transfer(app_.filtered(), false);
+}
+
+void TransferController::_create_invoice_single() {
+  if (!_invoice_precheck()) return;
+  auto rows = app_._selected_rows();
+  if (rows.size() < 2) rows = app_.filtered();
+  if (rows.size() < 2) {
+    app_.prompter().warning(
+        &app_, "Tek fatura",
+        "Tek fatura için en az 2 uygun kayıt seçin (veya listede 2+ uygun kayıt olsun).");
+    return;
+  }
+  _start_invoice_transfer(std::move(rows), true);
+}
+
+void TransferController::fail_box(const QString& lead, const std::string& error) {
+  app_.prompter().error(&app_, "ERP aktarım", lead + "\n" + qs(error));
+  app_._set_status(qs(status_text_cut(error)), Tone::error);
+}
+
+std::vector<db::BeklemeRow> TransferController::refreshed(const std::vector<db::BeklemeRow>& rows,
+                                                          std::vector<std::string>& skipped) {
+  auto client = app_.deps().bekleme_client(app_.cfg(), app_.dbf());
+  std::vector<db::BeklemeRow> out;
+  for (const auto& row : rows) {
+    auto fresh = client->get_bekleme(row.blkodu);
+    if (fresh) {
+      out.push_back(std::move(*fresh));
+    } else {
+      skipped.push_back(blkodu_line(row.blkodu, "kayıt bulunamadı"));
+    }
+  }
+  return out;
+}
+
+std::vector<InvoiceDraft> TransferController::drafts_for(const std::vector<db::BeklemeRow>& valid,
+                                                         bool merge) const {
+  std::vector<InvoiceDraft> drafts;
+  const std::set<std::string> keys = deps_.shortage_keys ? deps_.shortage_keys() : std::set<std::string>{};
+  if (merge) {
+    InvoiceDraft d;
+    d.row = valid.front();
+    d.products = products_of(valid);
+    d.full_transfer = true;
+    d.merge_note = merge_note(valid);
+    d.shortage_keys = keys;
+    drafts.push_back(std::move(d));
+    return drafts;
+  }
+  for (const auto& row : valid) {
+    InvoiceDraft d;
+    d.row = row;
+    d.products = parser::parse_dataset(row.dataset);
+    d.full_transfer = true;
+    d.shortage_keys = keys;
+    drafts.push_back(std::move(d));
+  }
+  return drafts;
+}
+
+void TransferController::_start_invoice_transfer(std::vector<db::BeklemeRow> rows, bool merge) {
+  std::vector<std::string> skipped;
+  std::vector<db::BeklemeRow> valid;
+  InvoicePreviewResult preview;
+  try {
+    auto fresh = refreshed(rows, skipped);
+    CandidateSplit split = filter_invoice_candidates(fresh);
+    skipped.insert(skipped.end(), split.skipped.begin(), split.skipped.end());
+    valid = std::move(split.valid);
+    if (valid.empty()) {
+      app_.prompter().info(&app_, "ERP aktarım", qs(no_candidate_text(skipped)));
+      return;
+    }
+    if (merge) {
+      if (auto err = merge_customer_error(valid)) {
+        app_.prompter().error(&app_, "Tek fatura", qs(*err));
+        return;
+      }
+    }
+    preview = _preview_wolvox_invoices(drafts_for(valid, merge));
+  } catch (const std::exception& e) {
+    fail_box("Fatura taslağı açılamadı:", e.what());
+    return;
+  }
+  if (!preview.confirmed) return;
+  QTimer::singleShot(deps_.run_delay_ms, this, [this, valid, skipped, merge, preview] {
+    _finish_invoice_transfer(valid, skipped, merge, preview);
+  });
+}
+
+InvoicePreviewResult TransferController::_preview_wolvox_invoices(
+    const std::vector<InvoiceDraft>& drafts) {
+  app_._reload_db_config();
+  const config::InvoiceDefaults& inv = app_.cfg().invoice;
+  PreviewOptions opts;
+  opts.evrak_hint = evrak_hint(inv);
+  opts.depo_adi = util::trim(inv.depo_adi);
+  opts.kaydeden = util::trim(inv.kaydeden);
+  opts.source_app = util::trim(inv.source_app);
+  opts.default_kapali = inv.kapali_fatura;
+  if (!drafts.empty()) opts.default_kasa = invoice_default_kasa(inv, drafts.front().row.sube_kodu);
+  const std::string sube = drafts.empty() ? std::string() : drafts.front().row.sube_kodu;
+  auto start = [this, sube](KasaSink sink) { kasa_worker(sube, std::move(sink)); };
+  return deps_.preview(&app_, drafts, opts, start);
+}
+
+std::pair<std::vector<std::string>, std::string> TransferController::_kasa_options(
+    const db::BeklemeRow& sample) {
+  std::pair<std::vector<std::string>, std::string> out;
+  out.second = invoice_default_kasa(app_.cfg().invoice, sample.sube_kodu);
+  read_kasa_options(*_erp_client_or_raise(), out);
+  return out;
+}
+
+void TransferController::kasa_worker(const std::string& sube_kodu, KasaSink sink) {
+  const config::ConfigEnv env = app_.deps().env;
+  auto make_client = deps_.erp_client;
+  QPointer<TransferController> self(this);
+  QPointer<QorvelApp> app(&app_);
+  auto post_status = [app](std::string text) {
+    QMetaObject::invokeMethod(app.data(), [app, text] {
+      if (app) app->_set_status(qs(status_text_cut(text)), Tone::warning);
+    }, Qt::QueuedConnection);
+  };
+  std::thread([env, make_client, sink, self, post_status, sube_kodu] {
+    std::pair<std::vector<std::string>, std::string> got;
+    std::unique_ptr<db::ErpClient> client;
+    try {
+      auto [cfg, dbf] = config::load_app_config(env);
+      client = make_client(cfg, dbf);
+      got.second = invoice_default_kasa(cfg.invoice, sube_kodu);
+    } catch (const std::exception& e) {
+      post_status(std::string("Kasa listesi yok: ") + e.what());
+    }
+    if (client) {
+      try {
+        read_kasa_options(*client, got);
+      } catch (const std::exception& e) {
+        post_status(std::string("Kasa listesi alınamadı: ") + e.what());
+      }
+    }
+    QMetaObject::invokeMethod(self.data(), [sink, got] {
+      try {
+        sink(got.first, got.second.empty() ? std::nullopt : std::optional<std::string>(got.second));
+      } catch (...) {
+      }
+    }, Qt::QueuedConnection);
+  }).detach();
+}
+
+bool TransferController::_confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products,
+                                               const db::BeklemeRow& row) {
+  if (!deps_.confirm_stock) return true;
+  return deps_.confirm_stock(products, row);
+}
+
+void TransferController::_finish_invoice_transfer(const std::vector<db::BeklemeRow>& rows,
+                                                  const std::vector<std::string>& skipped,
+                                                  bool merge, const InvoicePreviewResult& preview) {
+  try {
+    if (!_confirm_stok_yine_de(products_of(rows), rows.front())) return;
+    std::optional<std::string> kasa;
+    if (preview.kapali) kasa = preview.kasa_adi;
+    if (merge) {
+      _run_invoice_merged(rows, skipped, kasa, preview.kapali);
+    } else {
+      _run_invoice_batch(rows, skipped, kasa, preview.kapali);
+    }
+  } catch (const std::exception& e) {
+    fail_box("Aktarım başlatılamadı:", e.what());
+  }
+}
+
+std::optional<ErpBackendChoice> TransferController::_require_erp_backend() {
+  app_._reload_db_config();
+  const auto& dbf = app_.dbf();
+  if (dbf.bekleme_source() == "firebird") {
+    const auto& fb = app_.cfg().firebird;
+    if (util::trim(fb.database).empty()) {
+      app_.prompter().error(&app_, "Firebird ERP",
+                            "Kaynak Firebird — fatura INSERT bu .fdb içine yazılacak.\n"
+                            "Ayarlar → Firebird → Database dosyasını seçin.");
+      return std::nullopt;
+    }
+    return ErpBackendChoice{"firebird", std::nullopt, fb};
+  }
+  config::SqlSettings sql = dbf.sql_for_erp().value_or(app_.cfg().sql);
+  if (util::trim(sql.server).empty() && util::trim(sql.database).empty()) {
+    app_.prompter().error(&app_, "SQL ERP",
+                          "Kaynak SQL — fatura INSERT SQL Server’a yazılacak.\n"
+                          "Ayarlar → SQL Server: sunucu / veritabanı doldurun.");
+    return std::nullopt;
+  }
+  return ErpBackendChoice{"sql", sql, std::nullopt};
+}
+
+std::unique_ptr<db::ErpClient> TransferController::_erp_client_or_raise() {
+  return deps_.erp_client(app_.cfg(), app_.dbf());
+}
+
+std::unique_ptr<db::BeklemeClient> TransferController::bekleme_client_or_box(
+    const QString& title, const QString& prefix) {
+  try {
+    return app_.deps().bekleme_client(app_.cfg(), app_.dbf());
+  } catch (const std::exception& e) {
+    app_.prompter().error(&app_, title, prefix + qs(e.what()));
+    return nullptr;
+  }
+}
+
+std::optional<TransferController::RunClients> TransferController::run_clients() {
+  app_._reload_db_config();
+  auto bekleme = bekleme_client_or_box("Bağlantı", "Bekleme DB bağlantısı: ");
+  if (!bekleme) return std::nullopt;
+  auto backend = _require_erp_backend();
+  if (!backend) return std::nullopt;
+  return RunClients{std::move(bekleme), std::move(*backend)};
+}
+
+void TransferController::_log_transfer(const db::BeklemeRow& row, const TransferResult& result,
+                                       const std::string& status) {
+  try {
+    archive::TransferLogInput in;
+    in.status = status;
+    in.bekleme_blkodu = row.blkodu;
+    in.carikodu = row.carikodu;
+    in.unvani = row.unvani;
+    in.toplam = row.toplam;
+    in.message = result.message.empty() ? (result.success ? "ok" : "failed") : result.message;
+    in.fatura_no = result.fatura_no;
+    in.blftkodu = result.fatura_blkodu.value_or(0);
+    archive::TransferLog(deps_.folders).save_transfer_log(in);
+  } catch (const std::exception& e) {
+    diag() << "Aktarım logu yazılamadı BLKODU=" << row.blkodu << ": " << e.what() << "\n";
+  }
+}
+
+ArchiveDeleteOutcome TransferController::_archive_and_delete(db::BeklemeClient& client,
+                                                             int64_t blkodu, bool require_archive) {
+  std::string who = "sa";
+  try {
+    who = deleted_by_name(app_.cfg().invoice.kaydeden);
+  } catch (...) {
+  }
+  archive::DeletedArchive archive(deps_.folders);
+  return archive_and_delete(client, blkodu, who, archive, diag(), require_archive);
+}
+
+void TransferController::_run_invoice_batch(const std::vector<db::BeklemeRow>& rows,
+                                            const std::vector<std::string>& skipped,
+                                            const std::optional<std::string>& kasa, bool kapali) {
+  auto clients = run_clients();
+  if (!clients) return;
+  auto runner = deps_.invoice_runner(app_.cfg(), clients->backend);
+
+  const int n = static_cast<int>(rows.size());
+  BatchTally tally;
+  tally.total = n;
+  tally.skipped = skipped;
+  std::vector<int64_t> created;
+  auto* progress = new ProgressDialog(app_.theme(), &app_,
+                                      n > 1 ? "Toplu ERP aktarım" : "ERP aktarım", n);
+  try {
+    for (int i = 0; i < n; ++i) {
+      const auto& row = rows[static_cast<size_t>(i)];
+      const std::string id = std::to_string(row.blkodu);
+      progress->update(i, qs("Aktarılıyor: BLKODU " + id + "…"));
+      app_._set_status(qs("ERP'ye aktarılıyor: BLKODU " + id + "… (" + std::to_string(i + 1) +
+                          "/" + std::to_string(n) + ")"));
+      TransferResult res = runner->create_from_bekleme(row, kasa, kapali);
+      if (!res.success) {
+        tally.errors.push_back(blkodu_line(row.blkodu, res.message));
+        _log_transfer(row, res, "failed");
+        progress->update(i + 1, qs("Hata: BLKODU " + id));
+        continue;
+      }
+      ++tally.ok;
+      if (res.fatura_blkodu) created.push_back(*res.fatura_blkodu);
+      _log_transfer(row, res, "ok");
+      if (_archive_and_delete(*clients->bekleme, row.blkodu).gone) {
+        ++tally.archived;
+      } else {
+        tally.errors.push_back(blkodu_line(row.blkodu, "aktarıldı ama beklemeden silinemedi"));
+      }
+      progress->update(i + 1, qs("Tamam: BLKODU " + id));
+    }
+  } catch (...) {
+    progress->close_run();
+    throw;
+  }
+  progress->close_run();
+
+  const std::string verify = tally.ok > 0 ? _verify_created_invoices(created) : std::string();
+  last_summary_ = batch_summary(tally, verify);
+  const Tone tone = batch_tone(tally);
+  app_._set_status(qs(summary_status_line(last_summary_)), tone);
+  _show_transfer_result("Sonuç", qs(last_summary_), !tally.errors.empty());
+  app_._refresh_list();
+}
+
+void TransferController::_run_invoice_merged(const std::vector<db::BeklemeRow>& rows,
+                                             const std::vector<std::string>& skipped,
+                                             const std::optional<std::string>& kasa, bool kapali) {
+  auto clients = run_clients();
+  if (!clients) return;
+
+  const int n = static_cast<int>(rows.size());
+  auto* progress = new ProgressDialog(app_.theme(), &app_, "Tek fatura aktarım", 1);
+  TransferResult res;
+  try {
+    progress->update(0, qs(std::to_string(n) + " bekleme → tek fatura…"));
+    app_._set_status(qs("Tek fatura oluşturuluyor (" + std::to_string(n) + " kayıt)…"));
+    auto runner = deps_.invoice_runner(app_.cfg(), clients->backend);
+    res = runner->create_from_beklemeler(rows, kasa, kapali);
+    progress->update(1, res.message.empty() ? QStringLiteral("Bitti")
+                                            : qs(util::utf8_left(res.message, 80)));
+  } catch (...) {
+    progress->close_run();
+    throw;
+  }
+  progress->close_run();
+
+  if (!res.success) {
+    for (const auto& row : rows) _log_transfer(row, res, "failed");
+    last_summary_ = res.message;
+    _show_transfer_result("Tek fatura", qs(res.message), true);
+    app_._set_status(qs(status_text_cut(res.message)), Tone::error);
+    return;
+  }
+  MergedOutcome out;
+  out.message = res.message;
+  out.total = n;
+  out.skipped = static_cast<int>(skipped.size());
+  for (const auto& row : rows) _log_transfer(row, res, "ok");
+  for (const auto& row : rows) {
+    if (_archive_and_delete(*clients->bekleme, row.blkodu).gone) {
+      ++out.archived;
+    } else {
+      out.errors.push_back(blkodu_line(row.blkodu, "aktarıldı ama beklemeden silinemedi"));
+    }
+  }
+  std::string verify;
+  if (res.fatura_blkodu && *res.fatura_blkodu > 0) verify = _verify_created_invoices({*res.fatura_blkodu});
+  last_summary_ = merged_summary(out, verify);
+  const Tone tone = out.errors.empty() ? Tone::success : Tone::warning;
+  app_._set_status(qs(summary_status_line(last_summary_)), tone);
+  app_.prompter().info(&app_, "Sonuç", qs(last_summary_));
+  app_._refresh_list();
+}
+
+std::string TransferController::_verify_created_invoices(const std::vector<int64_t>& blftkodlari) {
+  std::vector<int64_t> keys;
+  for (int64_t k : blftkodlari)
+    if (k > 0) keys.push_back(k);
+  if (keys.empty()) return {};
+  try {
+    auto client = _erp_client_or_raise();
+    archive::TrailStore store(deps_.folders);
+    const std::string month = util::month_key(util::system_clock().now());
+    return verify_created_invoices(*client, store, keys, month,
+                                   [this](const std::vector<invoice::TransferVerifyResult>& r) {
+                                     if (deps_.show_verify) deps_.show_verify(&app_, r);
+                                   });
+  } catch (const std::exception& e) {
+    return std::string("\n\nWolvox kontrolü çalışmadı: ") + e.what();
+  }
+}
+
+void TransferController::_show_transfer_result(const QString& title, const QString& message,
+                                               bool has_errors) {
+  if (!needs_result_window(message.toStdString(), has_errors)) {
+    app_.prompter().message(&app_, has_errors ? MessageKind::error : MessageKind::info, title,
+                            message);
+    return;
+  }
+  result_window_ = open_result_window(app_.theme(), &app_, title, message);
+}
+
+void TransferController::_delete_selected() {
+  const auto rows = app_._selected_rows();
+  if (rows.empty()) {
+    app_.prompter().warning(&app_, "Seçim", "Silinecek kayıt seçin.");
+    return;
+  }
+  if (app_.demo_mode()) {
+    app_.prompter().info(&app_, "Demo", "Demo modunda silme kapalı.");
+    return;
+  }
+  const int n = static_cast<int>(rows.size());
+  const QString question = QStringLiteral(
+                               "%1 kayıt BEKLEME_LISTESI'nden silinecek.\n"
+                               "Tüm satırlar XML olarak 'silinenler' klasörüne arşivlenecek.\n\n"
+                               "Devam?")
+                               .arg(n);
+  if (!app_.prompter().ask_yes_no(&app_, "Sil", question)) return;
+  auto client = bekleme_client_or_box("Bağlantı", "DB bağlantısı: ");
+  if (!client) return;
+  int deleted = 0;
+  std::vector<std::string> failures;
+  for (const auto& row : rows) {
+    ArchiveDeleteOutcome out = _archive_and_delete(*client, row.blkodu, true);
+    if (out.gone) {
+      ++deleted;
+    } else {
+      failures.push_back(blkodu_line(row.blkodu, out.reason));
+    }
+  }
+  last_summary_ = delete_summary(deleted, n, failures);
+  app_._set_status(qs(summary_status_line(last_summary_)),
+                   failures.empty() ? Tone::success : Tone::warning);
+  app_.prompter().info(&app_, "Silindi", qs(last_summary_));
+  app_._refresh_list();
+}
+
+}  // namespace qorvel::ui
