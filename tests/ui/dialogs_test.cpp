@@ -3,9 +3,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "config/app_config.h"
 #include "config/release_notes.h"
 #include "qt_app.h"
 #include "ui/prompt/prompter.h"
+#include "ui/dialogs/password/admin_password.h"
 #include "ui/dialogs/release_notes_dialog.h"
 #include "ui/prompt/scripted_prompter.h"
 
@@ -34,6 +36,25 @@ TEST(ScriptedPrompterTest, RecordsCallsAndAnswersFromItsQueues) {
   EXPECT_EQ(msgs[0].kind, MessageKind::error);
   EXPECT_EQ(msgs[0].title, "DB kontrol");
   EXPECT_EQ(msgs[0].text, "olmadı");
+}
+
+TEST(AdminPasswordTest, RetriesWrongEntriesUntilRightOrCancelled) {
+  config::AppConfig cfg;
+  cfg.admin_set_password("gizli 1");
+  ScriptedPrompter p;
+  p.password_answers = {QStringLiteral("yanlis"), QStringLiteral("gizli1"), QStringLiteral("gizli 1")};
+  EXPECT_TRUE(ask_admin_password(nullptr, p, cfg));
+  ASSERT_EQ(p.records().size(), 1u);
+  EXPECT_EQ(p.records()[0].call, ScriptedPrompter::Call::password);
+  EXPECT_EQ(p.records()[0].title, "Yönetici şifresi");
+
+  p.password_answers = {QStringLiteral("GIZLI 1")};
+  EXPECT_FALSE(ask_admin_password(nullptr, p, cfg, QStringLiteral("Mevcut şifre")));
+  EXPECT_TRUE(p.password_answers.empty());
+
+  config::AppConfig fresh;  // nothing stored: the installation's default
+  p.password_answers = {QString::fromStdString(config::default_admin_password())};
+  EXPECT_TRUE(ask_admin_password(nullptr, p, fresh));
 }
 
 TEST(ScriptedPrompterTest, FilterTextForTheQtPickers) {

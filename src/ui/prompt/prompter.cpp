@@ -51,6 +51,17 @@ std::optional<QString> QtPrompter::ask_text(QWidget* parent, const QString& titl
   return text;
 }
 
+bool QtPrompter::ask_password(QWidget* parent, const QString& title,
+                              const std::function<bool(const QString&)>& accept) {
+  QString label = QStringLiteral("Yönetici şifresini girin.");
+  for (;;) {
+    const auto entered = ask_text(parent, title, label, {}, true);
+    if (!entered) return false;
+    if (accept(*entered)) return true;
+    label = QStringLiteral("Şifre hatalı.\nYönetici şifresini girin.");
+  }
+}
+
 std::optional<QString> QtPrompter::open_file(QWidget* parent, const QString& title,
                                              const QString& start_dir,
                                              const std::vector<FileFilter>& filters) {

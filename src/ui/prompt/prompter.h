@@ -3,6 +3,7 @@
 // program goes through a Prompter, so tests can answer them without a modal
 // loop. The program uses QtPrompter; tests use ScriptedPrompter.
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,10 @@ class Prompter {
   virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                           const QString& label, const QString& initial = {},
                                           bool secret = false) = 0;
+  // Password prompt that stays open until `accept` takes the entry (true) or
+  // the user cancels (false); a refused entry is cleared and asked again.
+  virtual bool ask_password(QWidget* parent, const QString& title,
+                            const std::function<bool(const QString&)>& accept) = 0;
   virtual std::optional<QString> open_file(QWidget* parent, const QString& title,
                                            const QString& start_dir,
                                            const std::vector<FileFilter>& filters) = 0;
@@ -59,6 +64,8 @@ class QtPrompter final : public Prompter {
                   bool default_yes) override;
   std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                   const QString& initial, bool secret) override;
+  bool ask_password(QWidget* parent, const QString& title,
+                    const std::function<bool(const QString&)>& accept) override;
   std::optional<QString> open_file(QWidget* parent, const QString& title, const QString& start_dir,
                                    const std::vector<FileFilter>& filters) override;
   std::optional<QString> save_file(QWidget* parent, const QString& title,

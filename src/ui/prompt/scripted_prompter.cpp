@@ -40,6 +40,17 @@ std::optional<QString> ScriptedPrompter::ask_text(QWidget*, const QString& title
   return take(text_answers);
 }
 
+bool ScriptedPrompter::ask_password(QWidget*, const QString& title,
+                                    const std::function<bool(const QString&)>& accept) {
+  records_.push_back({Call::password, MessageKind::info, title, {}});
+  while (!password_answers.empty()) {
+    const QString entry = password_answers.front();
+    password_answers.pop_front();
+    if (accept(entry)) return true;
+  }
+  return false;
+}
+
 std::optional<QString> ScriptedPrompter::next_path(Call call, const QString& title) {
   records_.push_back({call, MessageKind::info, title, {}});
   return take(path_answers);

@@ -10,7 +10,7 @@ namespace qorvel::ui {
 
 class ScriptedPrompter final : public Prompter {
  public:
-  enum class Call { message, yes_no, text, open_file, save_file, folder };
+  enum class Call { message, yes_no, text, password, open_file, save_file, folder };
   struct Record {
     Call call;
     MessageKind kind = MessageKind::info;  // for messages
@@ -21,6 +21,8 @@ class ScriptedPrompter final : public Prompter {
   std::deque<bool> yes_no_answers;
   std::deque<std::optional<QString>> text_answers;
   std::deque<std::optional<QString>> path_answers;  // files and folders alike
+  // Entries typed into password prompts, tried in order; none left = cancel.
+  std::deque<QString> password_answers;
 
   const std::vector<Record>& records() const { return records_; }
   // Messages only, in order.
@@ -33,6 +35,8 @@ class ScriptedPrompter final : public Prompter {
                   bool default_yes) override;
   std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                   const QString& initial, bool secret) override;
+  bool ask_password(QWidget* parent, const QString& title,
+                    const std::function<bool(const QString&)>& accept) override;
   std::optional<QString> open_file(QWidget* parent, const QString& title, const QString& start_dir,
                                    const std::vector<FileFilter>& filters) override;
   std::optional<QString> save_file(QWidget* parent, const QString& title,
