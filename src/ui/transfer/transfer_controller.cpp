@@ -7,10 +7,8 @@
 #include <iostream>
 #include <thread>
 
-#include "archive/invoice_trail.h"
-#include "archive/silinenler.h"
-#include "archive/transfer_log.h"
 #include "config/db_settings.h"
+#include "transfer/transfer_run.h"
 #include "ui/main/app.h"
 #include "ui/transfer/invoice_preview_dialog.h"
 #include "ui/main/pending_rows.h"
@@ -18,9 +16,7 @@
 #include "ui/prompt/prompter.h"
 #include "ui/transfer/result_window.h"
 #include "ui/dialogs/transfer_log_dialog.h"
-#include "ui/transfer/verify_created.h"
 #include "ui/transfer/verify_result_dialog.h"
-#include "util/clock.h"
 #include "util/errors.h"
 #include "util/text.h"
 
@@ -352,33 +348,34 @@ std::optional<TransferController::RunClients> TransferController::run_clients() 
   return RunClients{std::move(bekleme), std::move(*backend)};
 }
 
-void TransferController::_log_transfer(const db::BeklemeRow& row, const TransferResult& result,
-                                       const std::string& status) {
+transfer::RunEnv TransferController::run_env(db::BeklemeClient& bekleme,
+                                             const ErpBackendChoice& backend) {
+  transfer::RunEnv env;
+  env.bekleme = &bekleme;
+  env.make_runner = [this, backend] { return deps_.invoice_runner(app_.cfg(), backend); };
+  env.erp_client = [this] { return _erp_client_or_raise(); };
+  env.folders = deps_.folders;
   try {
-    archive::TransferLogInput in;
-    in.status = status;
-    in.bekleme_blkodu = row.blkodu;
-    in.carikodu = row.carikodu;
-    in.unvani = row.unvani;
-    in.toplam = row.toplam;
-    in.message = result.message.empty() ? (result.success ? "ok" : "failed") : result.message;
-    in.fatura_no = result.fatura_no;
-    in.blftkodu = result.fatura_blkodu.value_or(0);
-    archive::TransferLog(deps_.folders).save_transfer_log(in);
-  } catch (const std::exception& e) {
-    diag() << "Aktarım logu yazılamadı BLKODU=" << row.blkodu << ": " << e.what() << "\n";
-  }
-}
-
-ArchiveDeleteOutcome TransferController::_archive_and_delete(db::BeklemeClient& client,
-                                                             int64_t blkodu, bool require_archive) {
-  std::string who = "sa";
-  try {
-    who = deleted_by_name(app_.cfg().invoice.kaydeden);
+    env.deleted_by = transfer::deleted_by_name(app_.cfg().invoice.kaydeden);
   } catch (...) {
   }
-  archive::DeletedArchive archive(deps_.folders);
-  return archive_and_delete(client, blkodu, who, archive, diag(), require_archive);
+  env.diagnostics = &diag();
+  auto dialog = std::make_shared<QPointer<ProgressDialog>>();
+  env.seams.progress_open = [this, dialog](const std::string& title, int steps) {
+    *dialog = new ProgressDialog(app_.theme(), &app_, qs(title), steps);
+  };
+  env.seams.progress = [dialog](int done, const std::string& text) {
+    if (*dialog) (*dialog)->update(done, qs(text));
+  };
+  env.seams.progress_close = [dialog] {
+    if (*dialog) (*dialog)->close_run();
+    *dialog = nullptr;
+  };
+  env.seams.status = [this](const std::string& text) { app_._set_status(qs(text)); };
+  env.seams.show_verify = [this](const std::vector<invoice::TransferVerifyResult>& r) {
+    if (deps_.show_verify) deps_.show_verify(&app_, r);
+  };
+  return env;
 }
 
 void TransferController::_run_invoice_batch(const std::vector<db::BeklemeRow>& rows,
@@ -386,50 +383,11 @@ void TransferController::_run_invoice_batch(const std::vector<db::BeklemeRow>& r
                                             const std::optional<std::string>& kasa, bool kapali) {
   auto clients = run_clients();
   if (!clients) return;
-  auto runner = deps_.invoice_runner(app_.cfg(), clients->backend);
-
-  const int n = static_cast<int>(rows.size());
-  BatchTally tally;
-  tally.total = n;
-  tally.skipped = skipped;
-  std::vector<int64_t> created;
-  auto* progress = new ProgressDialog(app_.theme(), &app_,
-                                      n > 1 ? "Toplu ERP aktarım" : "ERP aktarım", n);
-  try {
-    for (int i = 0; i < n; ++i) {
-      const auto& row = rows[static_cast<size_t>(i)];
-      const std::string id = std::to_string(row.blkodu);
-      progress->update(i, qs("Aktarılıyor: BLKODU " + id + "…"));
-      app_._set_status(qs("ERP'ye aktarılıyor: BLKODU " + id + "… (" + std::to_string(i + 1) +
-                          "/" + std::to_string(n) + ")"));
-      TransferResult res = runner->create_from_bekleme(row, kasa, kapali);
-      if (!res.success) {
-        tally.errors.push_back(blkodu_line(row.blkodu, res.message));
-        _log_transfer(row, res, "failed");
-        progress->update(i + 1, qs("Hata: BLKODU " + id));
-        continue;
-      }
-      ++tally.ok;
-      if (res.fatura_blkodu) created.push_back(*res.fatura_blkodu);
-      _log_transfer(row, res, "ok");
-      if (_archive_and_delete(*clients->bekleme, row.blkodu).gone) {
-        ++tally.archived;
-      } else {
-        tally.errors.push_back(blkodu_line(row.blkodu, "aktarıldı ama beklemeden silinemedi"));
-      }
-      progress->update(i + 1, qs("Tamam: BLKODU " + id));
-    }
-  } catch (...) {
-    progress->close_run();
-    throw;
-  }
-  progress->close_run();
-
-  const std::string verify = tally.ok > 0 ? _verify_created_invoices(created) : std::string();
-  last_summary_ = batch_summary(tally, verify);
-  const Tone tone = batch_tone(tally);
-  app_._set_status(qs(summary_status_line(last_summary_)), tone);
-  _show_transfer_result("Sonuç", qs(last_summary_), !tally.errors.empty());
+  transfer::TransferRun run(run_env(*clients->bekleme, clients->backend));
+  const transfer::BatchReport report = run.batch(rows, skipped, kasa, kapali);
+  last_summary_ = report.summary;
+  app_._set_status(qs(summary_status_line(last_summary_)), batch_tone(report.tally));
+  _show_transfer_result("Sonuç", qs(last_summary_), !report.tally.errors.empty());
   app_._refresh_list();
 }
 
@@ -438,67 +396,18 @@ void TransferController::_run_invoice_merged(const std::vector<db::BeklemeRow>& 
                                              const std::optional<std::string>& kasa, bool kapali) {
   auto clients = run_clients();
   if (!clients) return;
-
-  const int n = static_cast<int>(rows.size());
-  auto* progress = new ProgressDialog(app_.theme(), &app_, "Tek fatura aktarım", 1);
-  TransferResult res;
-  try {
-    progress->update(0, qs(std::to_string(n) + " bekleme → tek fatura…"));
-    app_._set_status(qs("Tek fatura oluşturuluyor (" + std::to_string(n) + " kayıt)…"));
-    auto runner = deps_.invoice_runner(app_.cfg(), clients->backend);
-    res = runner->create_from_beklemeler(rows, kasa, kapali);
-    progress->update(1, res.message.empty() ? QStringLiteral("Bitti")
-                                            : qs(util::utf8_left(res.message, 80)));
-  } catch (...) {
-    progress->close_run();
-    throw;
-  }
-  progress->close_run();
-
-  if (!res.success) {
-    for (const auto& row : rows) _log_transfer(row, res, "failed");
-    last_summary_ = res.message;
-    _show_transfer_result("Tek fatura", qs(res.message), true);
-    app_._set_status(qs(status_text_cut(res.message)), Tone::error);
+  transfer::TransferRun run(run_env(*clients->bekleme, clients->backend));
+  const transfer::MergedReport report = run.merged(rows, skipped, kasa, kapali);
+  last_summary_ = report.summary;
+  if (!report.invoiced) {
+    _show_transfer_result("Tek fatura", qs(report.summary), true);
+    app_._set_status(qs(status_text_cut(report.summary)), Tone::error);
     return;
   }
-  MergedOutcome out;
-  out.message = res.message;
-  out.total = n;
-  out.skipped = static_cast<int>(skipped.size());
-  for (const auto& row : rows) _log_transfer(row, res, "ok");
-  for (const auto& row : rows) {
-    if (_archive_and_delete(*clients->bekleme, row.blkodu).gone) {
-      ++out.archived;
-    } else {
-      out.errors.push_back(blkodu_line(row.blkodu, "aktarıldı ama beklemeden silinemedi"));
-    }
-  }
-  std::string verify;
-  if (res.fatura_blkodu && *res.fatura_blkodu > 0) verify = _verify_created_invoices({*res.fatura_blkodu});
-  last_summary_ = merged_summary(out, verify);
-  const Tone tone = out.errors.empty() ? Tone::success : Tone::warning;
+  const Tone tone = report.has_errors ? Tone::warning : Tone::success;
   app_._set_status(qs(summary_status_line(last_summary_)), tone);
   app_.prompter().info(&app_, "Sonuç", qs(last_summary_));
   app_._refresh_list();
-}
-
-std::string TransferController::_verify_created_invoices(const std::vector<int64_t>& blftkodlari) {
-  std::vector<int64_t> keys;
-  for (int64_t k : blftkodlari)
-    if (k > 0) keys.push_back(k);
-  if (keys.empty()) return {};
-  try {
-    auto client = _erp_client_or_raise();
-    archive::TrailStore store(deps_.folders);
-    const std::string month = util::month_key(util::system_clock().now());
-    return verify_created_invoices(*client, store, keys, month,
-                                   [this](const std::vector<invoice::TransferVerifyResult>& r) {
-                                     if (deps_.show_verify) deps_.show_verify(&app_, r);
-                                   });
-  } catch (const std::exception& e) {
-    return std::string("\n\nWolvox kontrolü çalışmadı: ") + e.what();
-  }
 }
 
 void TransferController::_show_transfer_result(const QString& title, const QString& message,
@@ -521,28 +430,19 @@ void TransferController::_delete_selected() {
     app_.prompter().info(&app_, "Demo", "Demo modunda silme kapalı.");
     return;
   }
-  const int n = static_cast<int>(rows.size());
   const QString question = QStringLiteral(
                                "%1 kayıt BEKLEME_LISTESI'nden silinecek.\n"
                                "Tüm satırlar XML olarak 'silinenler' klasörüne arşivlenecek.\n\n"
                                "Devam?")
-                               .arg(n);
+                               .arg(rows.size());
   if (!app_.prompter().ask_yes_no(&app_, "Sil", question)) return;
   auto client = bekleme_client_or_box("Bağlantı", "DB bağlantısı: ");
   if (!client) return;
-  int deleted = 0;
-  std::vector<std::string> failures;
-  for (const auto& row : rows) {
-    ArchiveDeleteOutcome out = _archive_and_delete(*client, row.blkodu, true);
-    if (out.gone) {
-      ++deleted;
-    } else {
-      failures.push_back(blkodu_line(row.blkodu, out.reason));
-    }
-  }
-  last_summary_ = delete_summary(deleted, n, failures);
+  transfer::TransferRun run(run_env(*client, {}));
+  const transfer::DeleteReport report = run.delete_records(rows);
+  last_summary_ = report.summary;
   app_._set_status(qs(summary_status_line(last_summary_)),
-                   failures.empty() ? Tone::success : Tone::warning);
+                   report.failures.empty() ? Tone::success : Tone::warning);
   app_.prompter().info(&app_, "Silindi", qs(last_summary_));
   app_._refresh_list();
 }

@@ -19,7 +19,7 @@
 #include "db/bekleme.h"
 #include "db/erp_client.h"
 #include "invoice/transfer_verify.h"
-#include "ui/transfer/archive_delete.h"
+#include "transfer/transfer_run.h"
 #include "ui/transfer/transfer_rules.h"
 #include "ui/transfer/transfer_types.h"
 
@@ -90,8 +90,6 @@ class TransferController : public QObject {
   void _run_invoice_merged(const std::vector<db::BeklemeRow>& rows,
                            const std::vector<std::string>& skipped,
                            const std::optional<std::string>& kasa, bool kapali);
-  void _log_transfer(const db::BeklemeRow& row, const TransferResult& result,
-                     const std::string& status);
   void _finish_product_subset(const db::BeklemeRow& row,
                               const std::vector<parser::BeklemeProduct>& products,
                               const InvoicePreviewResult& preview);
@@ -99,10 +97,7 @@ class TransferController : public QObject {
                                     const std::vector<parser::BeklemeProduct>& products,
                                     const std::optional<std::string>& kasa, bool kapali,
                                     const QString& title = QStringLiteral("Ürün aktarımı"));
-  std::string _verify_created_invoices(const std::vector<int64_t>& blftkodlari);
   void _show_transfer_result(const QString& title, const QString& message, bool has_errors);
-  ArchiveDeleteOutcome _archive_and_delete(db::BeklemeClient& client, int64_t blkodu,
-                                           bool require_archive = false);
 
   // Text of the last run's summary (also shown to the user).
   const std::string& last_summary() const { return last_summary_; }
@@ -120,6 +115,9 @@ class TransferController : public QObject {
     ErpBackendChoice backend;
   };
   std::optional<RunClients> run_clients();
+  // The core run's collaborators and seams: progress window, status bar,
+  // read-back window.
+  transfer::RunEnv run_env(db::BeklemeClient& bekleme, const ErpBackendChoice& backend);
   std::vector<db::BeklemeRow> refreshed(const std::vector<db::BeklemeRow>& rows,
                                         std::vector<std::string>& skipped);
   std::optional<db::BeklemeRow> single_bekleme_for_products();

@@ -1,6 +1,6 @@
 #pragma once
-// Transfer and delete rules that need no widget: which records may be
-// invoiced, the merge check, the preview's presets and the summary texts.
+// Transfer rules that need no widget: which records may be invoiced, the
+// merge check, the preview's presets and how a run's summary is shown.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,9 +8,18 @@
 
 #include "config/app_config.h"
 #include "db/rows.h"
+#include "transfer/run_texts.h"
 #include "ui/main/app_rules.h"
 
 namespace qorvel::ui {
+
+using transfer::BatchTally;
+using transfer::MergedOutcome;
+using transfer::batch_summary;
+using transfer::blkodu_line;
+using transfer::delete_summary;
+using transfer::merged_summary;
+using transfer::verify_summary_text;
 
 struct CandidateSplit {
   std::vector<db::BeklemeRow> valid;
@@ -35,37 +44,10 @@ std::string invoice_default_kasa(const config::InvoiceDefaults& inv, const std::
 // Document-number prefix shown in the preview.
 std::string evrak_hint(const config::InvoiceDefaults& inv);
 
-// Tallies of a record-by-record run.
-struct BatchTally {
-  int total = 0;
-  int ok = 0;
-  int archived = 0;
-  std::vector<std::string> skipped;
-  std::vector<std::string> errors;
-};
-std::string batch_summary(const BatchTally& tally, const std::string& verify_text);
 Tone batch_tone(const BatchTally& tally);
-
-struct MergedOutcome {
-  std::string message;  // the invoice service's message
-  int total = 0;
-  int archived = 0;
-  int skipped = 0;
-  std::vector<std::string> errors;
-};
-std::string merged_summary(const MergedOutcome& out, const std::string& verify_text);
 
 // Line breaks shown as " · ", cut for the status bar.
 std::string summary_status_line(const std::string& summary);
-
-// "\n\nWolvox kontrolü:" and at most eight result lines.
-std::string verify_summary_text(const std::vector<std::string>& summary_lines);
-
-// "Silinen: {deleted}/{n}" and the first five failures.
-std::string delete_summary(int deleted, int total, const std::vector<std::string>& failures);
-
-// "BLKODU {n}: {text}".
-std::string blkodu_line(int64_t blkodu, const std::string& text);
 
 // A flagged result this long opens the scrolling window instead of a box.
 bool needs_result_window(const std::string& message, bool has_errors);

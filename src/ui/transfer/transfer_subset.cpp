@@ -5,10 +5,10 @@
 #include <exception>
 
 #include "invoice/bekleme_update.h"
+#include "transfer/transfer_run.h"
 #include "ui/main/app.h"
 #include "ui/main/detail_controller.h"
 #include "ui/main/pending_rows.h"
-#include "ui/transfer/progress_dialog.h"
 #include "ui/prompt/prompter.h"
 #include "ui/transfer/transfer_controller.h"
 #include "util/text.h"
@@ -98,61 +98,27 @@ void TransferController::_run_invoice_products_subset(
     const std::optional<std::string>& kasa, bool kapali, const QString& title) {
   auto clients = run_clients();
   if (!clients) return;
-
-  auto* progress = new ProgressDialog(app_.theme(), &app_, title, 2);
-  TransferResult res;
-  try {
-    progress->update(0, qs(std::to_string(products.size()) + " ürün → fatura…"));
-    auto runner = deps_.invoice_runner(app_.cfg(), clients->backend);
-    res = runner->create_from_products(row, kasa, kapali, products);
-    progress->update(1, res.success ? QStringLiteral("Kalan satırlar hesaplanıyor…")
-                                    : QStringLiteral("Fatura hatası"));
-  } catch (const std::exception& e) {
-    progress->close_run();
-    app_.prompter().error(&app_, title, "Fatura oluşturma hatası:\n" + qs(e.what()));
-    app_._set_status(qs(status_text_cut(e.what())), Tone::error);
+  transfer::TransferRun run(run_env(*clients->bekleme, clients->backend));
+  using Stage = transfer::SubsetReport::Stage;
+  const transfer::SubsetReport report =
+      run.products_subset(row, products, app_.detail_controller().products(), kasa, kapali,
+                          title.toStdString());
+  if (report.stage == Stage::writer_failed) {
+    app_.prompter().error(&app_, title, "Fatura oluşturma hatası:\n" + qs(report.message));
+    app_._set_status(qs(status_text_cut(report.message)), Tone::error);
     return;
   }
-  if (!res.success) {
-    progress->close_run();
-    _log_transfer(row, res, "failed");
-    last_summary_ = res.message;
-    _show_transfer_result(title, qs(res.message), true);
-    app_._set_status(qs(status_text_cut(res.message)), Tone::error);
+  last_summary_ = report.message;
+  if (report.stage == Stage::not_invoiced) {
+    _show_transfer_result(title, qs(report.message), true);
+    app_._set_status(qs(status_text_cut(report.message)), Tone::error);
     return;
   }
-  _log_transfer(row, res, "ok");
-  const int64_t blftkodu = res.fatura_blkodu.value_or(0);
-
-  invoice::PartialUpdateResult upd;
-  try {
-    invoice::PartialUpdateRequest req;
-    req.record = row;
-    req.transferred = products;
-    req.detail_products = app_.detail_controller().products();
-    req.fatura_no = res.fatura_no;
-    req.blftkodu = blftkodu;
-    invoice::PartialUpdateEnv env;
-    env.folders = deps_.folders;
-    env.diagnostics = deps_.diagnostics;
-    upd = invoice::update_bekleme_after_partial(
-        *clients->bekleme, req,
-        [this](db::BeklemeClient& c, int64_t k) { return _archive_and_delete(c, k).gone; }, env);
-  } catch (const std::exception& e) {
-    upd = {};
-    upd.note = std::string("Bekleme güncelleme hatası: ") + e.what();
-    upd.select_blkodu = row.blkodu;
-  }
-  progress->update(2, qs(util::utf8_left(upd.note.empty() ? "Bekleme yenilendi" : upd.note, 80)));
-  progress->close_run();
-
-  std::string message = res.message + "\n" + upd.note;
-  if (blftkodu != 0) message += _verify_created_invoices({blftkodu});
-  last_summary_ = message;
-  app_._set_status(qs(summary_status_line(message)), upd.ok ? Tone::success : Tone::warning);
-  _show_transfer_result(title, qs(message), !upd.ok);
-  app_._refresh_list(upd.select_blkodu);
-  if (!upd.select_blkodu) app_.detail_controller().fill_partial_transfers(row.blkodu);
+  app_._set_status(qs(summary_status_line(report.message)),
+                   report.record_ok ? Tone::success : Tone::warning);
+  _show_transfer_result(title, qs(report.message), !report.record_ok);
+  app_._refresh_list(report.select_blkodu);
+  if (!report.select_blkodu) app_.detail_controller().fill_partial_transfers(row.blkodu);
 }
 
 }  // namespace qorvel::ui

@@ -1,73 +1,14 @@
 #pragma once
-// What the transfer workflow hands between its stations: drafts and the
-// preview's decision, the ERP backend choice and the outcome of one invoice.
-#include <cstdint>
-#include <optional>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "config/app_config.h"
-#include "db/rows.h"
-#include "parser/dataset.h"
+// The transfer layer's station types under the window's names.
+#include "transfer/transfer_types.h"
 
 namespace qorvel::ui {
 
-struct InvoiceDraft {
-  db::BeklemeRow row;
-  std::vector<parser::BeklemeProduct> products;
-  int remaining_count = 0;
-  bool full_transfer = false;
-  std::string merge_note;
-  std::set<std::string> shortage_keys;
-};
-
-struct InvoicePreviewResult {
-  bool confirmed = false;
-  bool kapali = true;
-  std::string kasa_adi;
-};
-
-struct PreviewOptions {
-  std::string evrak_hint = "GR";
-  std::string depo_adi;
-  std::string kaydeden;
-  std::string source_app;
-  std::vector<std::string> kasalar;
-  std::string default_kasa;
-  bool default_kapali = true;
-};
-
-// Exactly one of the settings is present.
-struct ErpBackendChoice {
-  std::string erp_backend;  // "sql" or "firebird"
-  std::optional<config::SqlSettings> sql_settings;
-  std::optional<config::FirebirdSettings> firebird_settings;
-};
-
-// Outcome of one invoice as the invoice service reports it.
-struct TransferResult {
-  bool success = false;
-  std::string message;
-  std::string fatura_no;
-  std::optional<int64_t> fatura_blkodu;
-};
-
-// Writes invoices on the chosen backend.
-class InvoiceRunner {
- public:
-  virtual ~InvoiceRunner() = default;
-  virtual TransferResult create_from_bekleme(const db::BeklemeRow& row,
-                                             const std::optional<std::string>& kasa_adi,
-                                             bool kapali) = 0;
-  virtual TransferResult create_from_beklemeler(const std::vector<db::BeklemeRow>& rows,
-                                                const std::optional<std::string>& kasa_adi,
-                                                bool kapali) = 0;
-  // One invoice for `products` of the record instead of its whole product list.
-  virtual TransferResult create_from_products(const db::BeklemeRow& row,
-                                              const std::optional<std::string>& kasa_adi,
-                                              bool kapali,
-                                              const std::vector<parser::BeklemeProduct>& products) = 0;
-};
+using transfer::ErpBackendChoice;
+using transfer::InvoiceDraft;
+using transfer::InvoicePreviewResult;
+using transfer::InvoiceRunner;
+using transfer::PreviewOptions;
+using transfer::TransferResult;
 
 }  // namespace qorvel::ui

@@ -7,7 +7,7 @@
 #include "archive/silinenler.h"
 #include "db/bekleme.h"
 
-namespace qorvel::ui {
+namespace qorvel::transfer {
 
 struct ArchiveDeleteOutcome {
   bool gone = false;
@@ -26,4 +26,4 @@ ArchiveDeleteOutcome archive_and_delete(db::BeklemeClient& client, int64_t blkod
 // The invoice setting `kaydeden`, trimmed, or "sa".
 std::string deleted_by_name(const std::string& kaydeden);
 
-}  // namespace qorvel::ui
+}  // namespace qorvel::transfer

@@ -1,11 +1,11 @@
-#include "ui/transfer/archive_delete.h"
+#include "transfer/archive_delete.h"
 
 #include <exception>
 
 #include "db/archive_values.h"
 #include "util/text.h"
 
-namespace qorvel::ui {
+namespace qorvel::transfer {
 
 namespace {
 
@@ -47,4 +47,4 @@ ArchiveDeleteOutcome archive_and_delete(db::BeklemeClient& client, int64_t blkod
   }
 }
 
-}  // namespace qorvel::ui
+}  // namespace qorvel::transfer

@@ -1,11 +1,11 @@
-#include "ui/transfer/verify_created.h"
+#include "transfer/verify_created.h"
 
 #include <algorithm>
 #include <set>
 
-#include "ui/transfer/transfer_rules.h"
+#include "transfer/run_texts.h"
 
-namespace qorvel::ui {
+namespace qorvel::transfer {
 
 std::vector<archive::InvoiceTrail> trails_for(const archive::TrailStore& store,
                                               const std::vector<int64_t>& blftkodlari,
@@ -39,4 +39,4 @@ std::string verify_created_invoices(
   return verify_summary_text(lines);
 }
 
-}  // namespace qorvel::ui
+}  // namespace qorvel::transfer

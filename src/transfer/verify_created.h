@@ -9,7 +9,7 @@
 #include "db/erp_client.h"
 #include "invoice/transfer_verify.h"
 
-namespace qorvel::ui {
+namespace qorvel::transfer {
 
 // Trails of the given keys: this month's first, then every month in listed
 // order until all are found; undone trails and repeats are left out.
@@ -25,4 +25,4 @@ std::string verify_created_invoices(
     const std::string& this_month,
     const std::function<void(const std::vector<invoice::TransferVerifyResult>&)>& on_mismatch);
 
-}  // namespace qorvel::ui
+}  // namespace qorvel::transfer

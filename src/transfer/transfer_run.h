@@ -1,0 +1,104 @@
+#pragma once
+// The run of a transfer after the preview, and of a delete: invoice, log,
+// archive and removal of each pending record, then the read-back of what was
+// written. Nothing here shows anything: progress, status and the read-back's
+// findings go through the seams, and each run returns what a window reports.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "archive/record_folders.h"
+#include "db/bekleme.h"
+#include "db/erp_client.h"
+#include "invoice/transfer_verify.h"
+#include "transfer/archive_delete.h"
+#include "transfer/run_texts.h"
+#include "transfer/transfer_types.h"
+
+namespace qorvel::transfer {
+
+// What a run shows while it works; any member may be empty.
+struct RunSeams {
+  std::function<void(const std::string& title, int steps)> progress_open;
+  std::function<void(int done, const std::string& text)> progress;
+  std::function<void()> progress_close;
+  std::function<void(const std::string& text)> status;
+  // Read-back results that are not all ok; returns when the user is done.
+  std::function<void(const std::vector<invoice::TransferVerifyResult>&)> show_verify;
+};
+
+struct RunEnv {
+  db::BeklemeClient* bekleme = nullptr;  // the run's pending-list client
+  // The invoice writer; may throw when it cannot be built.
+  std::function<std::unique_ptr<InvoiceRunner>()> make_runner;
+  // The ERP client of the read-back; may throw.
+  std::function<std::unique_ptr<db::ErpClient>()> erp_client;
+  archive::RecordFolders folders = archive::RecordFolders::standard();
+  std::string deleted_by = "sa";
+  std::ostream* diagnostics = nullptr;  // null: standard output
+  RunSeams seams;
+};
+
+struct BatchReport {
+  BatchTally tally;
+  std::string summary;
+};
+
+struct MergedReport {
+  bool invoiced = false;
+  std::string summary;  // the service's message when nothing was invoiced
+  bool has_errors = false;
+};
+
+struct SubsetReport {
+  enum class Stage { writer_failed, not_invoiced, invoiced };
+  Stage stage = Stage::writer_failed;
+  std::string message;
+  bool record_ok = false;                // the record was rewritten or completed
+  std::optional<int64_t> select_blkodu;  // absent: the record is gone
+};
+
+struct DeleteReport {
+  int deleted = 0;
+  std::vector<std::string> failures;
+  std::string summary;
+};
+
+class TransferRun {
+ public:
+  explicit TransferRun(RunEnv env);
+
+  // One invoice per record. Throws only when the writer cannot be built.
+  BatchReport batch(const std::vector<db::BeklemeRow>& rows,
+                    const std::vector<std::string>& skipped,
+                    const std::optional<std::string>& kasa, bool kapali);
+  // One invoice for all records. Throws when the writer cannot be built.
+  MergedReport merged(const std::vector<db::BeklemeRow>& rows,
+                      const std::vector<std::string>& skipped,
+                      const std::optional<std::string>& kasa, bool kapali);
+  // One invoice for `products` of the record; the rest stays pending.
+  SubsetReport products_subset(const db::BeklemeRow& row,
+                               const std::vector<parser::BeklemeProduct>& products,
+                               const std::vector<parser::BeklemeProduct>& detail_products,
+                               const std::optional<std::string>& kasa, bool kapali,
+                               const std::string& title);
+  // Archives and removes each record; one whose copy fails stays.
+  DeleteReport delete_records(const std::vector<db::BeklemeRow>& rows);
+
+  // The read-back of the given invoices as a summary text; never throws.
+  std::string verify_created(const std::vector<int64_t>& blftkodlari);
+
+ private:
+  std::ostream& diag() const;
+  void status(const std::string& text) const;
+  void log(const db::BeklemeRow& row, const TransferResult& result, const std::string& status);
+  ArchiveDeleteOutcome archive_and_delete(int64_t blkodu, bool require_archive = false);
+
+  RunEnv env_;
+};
+
+}  // namespace qorvel::transfer
