@@ -7,6 +7,10 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "ui/dialogs/password/new_password_dialog.h"
+#include "ui/dialogs/password/password_prompt_dialog.h"
+#include "ui/theme/theme.h"
+
 namespace qorvel::ui {
 
 namespace {
@@ -53,13 +57,13 @@ std::optional<QString> QtPrompter::ask_text(QWidget* parent, const QString& titl
 
 bool QtPrompter::ask_password(QWidget* parent, const QString& title,
                               const std::function<bool(const QString&)>& accept) {
-  QString label = QStringLiteral("Yönetici şifresini girin.");
-  for (;;) {
-    const auto entered = ask_text(parent, title, label, {}, true);
-    if (!entered) return false;
-    if (accept(*entered)) return true;
-    label = QStringLiteral("Şifre hatalı.\nYönetici şifresini girin.");
-  }
+  PasswordPromptDialog dlg(installed_theme(parent), parent, title, accept);
+  return dlg.exec() == QDialog::Accepted;
+}
+
+bool QtPrompter::ask_new_password(QWidget* parent, const NewPasswordSave& save) {
+  NewPasswordDialog dlg(installed_theme(parent), parent, save);
+  return dlg.exec() == QDialog::Accepted;
 }
 
 std::optional<QString> QtPrompter::open_file(QWidget* parent, const QString& title,

@@ -45,6 +45,12 @@ class Prompter {
   // the user cancels (false); a refused entry is cleared and asked again.
   virtual bool ask_password(QWidget* parent, const QString& title,
                             const std::function<bool(const QString&)>& accept) = 0;
+  // New-password window: both entries go to `save`, which returns the refusal
+  // to show (the window stays open) or nothing once stored. False when the
+  // user closed the window without a stored password.
+  using NewPasswordSave =
+      std::function<std::optional<QString>(const QString& first, const QString& second)>;
+  virtual bool ask_new_password(QWidget* parent, const NewPasswordSave& save) = 0;
   virtual std::optional<QString> open_file(QWidget* parent, const QString& title,
                                            const QString& start_dir,
                                            const std::vector<FileFilter>& filters) = 0;
@@ -55,7 +61,7 @@ class Prompter {
                                              const QString& start_dir) = 0;
 };
 
-// The real Qt boxes and pickers.
+// The real Qt boxes and pickers, and the program's own password windows.
 class QtPrompter final : public Prompter {
  public:
   void message(QWidget* parent, MessageKind kind, const QString& title,
@@ -66,6 +72,7 @@ class QtPrompter final : public Prompter {
                                   const QString& initial, bool secret) override;
   bool ask_password(QWidget* parent, const QString& title,
                     const std::function<bool(const QString&)>& accept) override;
+  bool ask_new_password(QWidget* parent, const NewPasswordSave& save) override;
   std::optional<QString> open_file(QWidget* parent, const QString& title, const QString& start_dir,
                                    const std::vector<FileFilter>& filters) override;
   std::optional<QString> save_file(QWidget* parent, const QString& title,

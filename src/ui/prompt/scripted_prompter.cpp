@@ -51,6 +51,19 @@ bool ScriptedPrompter::ask_password(QWidget*, const QString& title,
   return false;
 }
 
+bool ScriptedPrompter::ask_new_password(QWidget*, const NewPasswordSave& save) {
+  records_.push_back({Call::new_password, MessageKind::info,
+                      QStringLiteral("Yönetici şifresini değiştir"), {}});
+  while (!new_password_answers.empty()) {
+    const auto [first, second] = new_password_answers.front();
+    new_password_answers.pop_front();
+    const std::optional<QString> refusal = save(first, second);
+    if (!refusal) return true;
+    new_password_refusals.push_back(*refusal);
+  }
+  return false;
+}
+
 std::optional<QString> ScriptedPrompter::next_path(Call call, const QString& title) {
   records_.push_back({call, MessageKind::info, title, {}});
   return take(path_answers);

@@ -2,6 +2,7 @@
 // A Prompter for tests: records every call and answers from queues that the
 // test fills beforehand. An empty queue answers "no" / cancelled.
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "ui/prompt/prompter.h"
@@ -10,7 +11,7 @@ namespace qorvel::ui {
 
 class ScriptedPrompter final : public Prompter {
  public:
-  enum class Call { message, yes_no, text, password, open_file, save_file, folder };
+  enum class Call { message, yes_no, text, password, new_password, open_file, save_file, folder };
   struct Record {
     Call call;
     MessageKind kind = MessageKind::info;  // for messages
@@ -23,6 +24,10 @@ class ScriptedPrompter final : public Prompter {
   std::deque<std::optional<QString>> path_answers;  // files and folders alike
   // Entries typed into password prompts, tried in order; none left = cancel.
   std::deque<QString> password_answers;
+  // Entry pairs typed into new-password windows, tried in order; none left =
+  // the window closed. Each refusal shown is kept in `new_password_refusals`.
+  std::deque<std::pair<QString, QString>> new_password_answers;
+  std::vector<QString> new_password_refusals;
 
   const std::vector<Record>& records() const { return records_; }
   // Messages only, in order.
@@ -37,6 +42,7 @@ class ScriptedPrompter final : public Prompter {
                                   const QString& initial, bool secret) override;
   bool ask_password(QWidget* parent, const QString& title,
                     const std::function<bool(const QString&)>& accept) override;
+  bool ask_new_password(QWidget* parent, const NewPasswordSave& save) override;
   std::optional<QString> open_file(QWidget* parent, const QString& title, const QString& start_dir,
                                    const std::vector<FileFilter>& filters) override;
   std::optional<QString> save_file(QWidget* parent, const QString& title,

@@ -171,6 +171,12 @@ Theme apply_theme(QWidget* window, std::optional<Extent> screen) {
   return theme;
 }
 
+Theme installed_theme(const QWidget* window) {
+  const Extent size = screen_extent(window).value_or(kAssumedScreen);
+  return Theme(compute_ui_scale(size.width, size.height), std::nullopt,
+               QApplication::font().family());
+}
+
 Extent place_window(const Theme& theme, QWidget* window, int pw, int ph, int min_w, int min_h,
                     bool maximise_if_tight) {
   const std::optional<Extent> screen =

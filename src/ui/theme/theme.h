@@ -45,6 +45,9 @@ std::optional<Extent> screen_extent(const QWidget* window);
 // (`screen` overrides the real one), and installs fonts, Fusion style and the
 // style sheet for the whole application.
 Theme apply_theme(QWidget* window, std::optional<Extent> screen = {});
+// The look apply_theme installed, rebuilt for a window that is handed no Theme
+// (the prompter's own windows): scale of the window's screen, application font.
+Theme installed_theme(const QWidget* window);
 
 // Sizes and centres a window to fit the screen; maximises it when asked and
 // the screen is tight. Returns the size chosen.

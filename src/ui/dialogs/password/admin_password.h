@@ -1,7 +1,10 @@
 #pragma once
-// The administrator password guard of every destructive action. Callers go
-// through this function only; how the prompt looks is the Prompter's business.
+// The administrator password guard of every destructive action, and its
+// change. Callers go through these functions only; the windows themselves are
+// the Prompter's business.
 #include <QString>
+
+#include "config/config_env.h"
 
 class QWidget;
 
@@ -17,5 +20,11 @@ class Prompter;
 // prompt was cancelled or closed. Wrong entries are asked again without limit.
 bool ask_admin_password(QWidget* parent, Prompter& prompter, const config::AppConfig& cfg,
                         const QString& title = QStringLiteral("Yönetici şifresi"));
+
+// Asks the current password ("Mevcut şifre"), then a new one twice; stores it
+// in the protected store of `env` (read afresh) and hands the new
+// administrator section to `cfg`. True when a new password was stored.
+bool change_admin_password(QWidget* parent, Prompter& prompter, config::AppConfig& cfg,
+                           const config::ConfigEnv& env = config::ConfigEnv::system());
 
 }  // namespace qorvel::ui

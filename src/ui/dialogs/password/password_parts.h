@@ -1,0 +1,28 @@
+#pragma once
+// Pieces the two small administrator windows share.
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace qorvel::ui {
+
+class Theme;
+
+// Heading of a small window in the title type.
+QLabel* password_heading(const Theme& theme, QWidget* parent, const QString& text);
+// Field that shows "•" for every character typed.
+QLineEdit* password_field(QWidget* parent);
+// Empty line in the danger colour for the window's refusals.
+QLabel* password_error_line(const Theme& theme, QWidget* parent);
+// Return anywhere in the window presses `confirm` once; no other button
+// becomes the default behind the user's back.
+void make_return_confirm(QPushButton* confirm, QPushButton* other);
+// Centres the window at `width` × `height` and fixes its size; never smaller
+// than its content needs, so nothing is clipped at a large font.
+void fix_small_window(const Theme& theme, QDialog* window, int width, int height);
+
+}  // namespace qorvel::ui
