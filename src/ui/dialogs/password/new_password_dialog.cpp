@@ -1,7 +1,6 @@
 #include "ui/dialogs/password/new_password_dialog.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,10 +16,7 @@ NewPasswordDialog::NewPasswordDialog(const Theme& theme, QWidget* parent, Save s
     : QDialog(parent), save_fn_(std::move(store)) {
   setWindowTitle(QStringLiteral("Yönetici şifresini değiştir"));
   setModal(true);
-  auto* col = new QVBoxLayout(this);
-  const int pad = theme.space(Space::page_x);
-  col->setContentsMargins(pad, pad, pad, pad);
-  col->setSpacing(theme.space(Space::sm));
+  auto* col = small_window_column(theme, this);
   col->addWidget(password_heading(theme, this, QStringLiteral("Yeni yönetici şifresi")));
   auto* form = new QFormLayout();
   form->setHorizontalSpacing(theme.space(Space::md));
@@ -29,17 +25,9 @@ NewPasswordDialog::NewPasswordDialog(const Theme& theme, QWidget* parent, Save s
   form->addRow(QStringLiteral("Yeni şifre"), first_);
   form->addRow(QStringLiteral("Tekrar"), second_);
   col->addLayout(form);
-  error_ = password_error_line(theme, this);
-  col->addWidget(error_);
-  col->addStretch(1);
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
   cancel_ = secondary_button(this, QStringLiteral("✕  Vazgeç"), [this] { reject(); });
   save_ = primary_button(this, QStringLiteral("💾  Kaydet"), [this] { save(); });
-  buttons->addWidget(cancel_);
-  buttons->addWidget(save_);
-  col->addLayout(buttons);
-  make_return_confirm(save_, cancel_);
+  error_ = add_error_and_buttons(theme, col, cancel_, save_);
   fix_small_window(theme, this, 420, 260);
   first_->setFocus();
 }

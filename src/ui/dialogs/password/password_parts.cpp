@@ -1,10 +1,12 @@
 #include "ui/dialogs/password/password_parts.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/theme/theme.h"
@@ -28,17 +30,30 @@ QLineEdit* password_field(QWidget* parent) {
   return e;
 }
 
-QLabel* password_error_line(const Theme& theme, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setFont(theme.ft(Type::body));
-  set_label_color(l, Color::danger);
-  return l;
+QVBoxLayout* small_window_column(const Theme& theme, QDialog* window) {
+  auto* col = new QVBoxLayout(window);
+  const int pad = theme.space(Space::page_x);
+  col->setContentsMargins(pad, pad, pad, pad);
+  col->setSpacing(theme.space(Space::sm));
+  return col;
 }
 
-void make_return_confirm(QPushButton* confirm, QPushButton* other) {
-  other->setAutoDefault(false);
+QLabel* add_error_and_buttons(const Theme& theme, QVBoxLayout* column, QPushButton* cancel,
+                              QPushButton* confirm) {
+  auto* error = new QLabel(column->parentWidget());
+  error->setFont(theme.ft(Type::body));
+  set_label_color(error, Color::danger);
+  column->addWidget(error);
+  column->addStretch(1);
+  auto* row = new QHBoxLayout();
+  row->addStretch(1);
+  row->addWidget(cancel);
+  row->addWidget(confirm);
+  column->addLayout(row);
+  cancel->setAutoDefault(false);
   confirm->setAutoDefault(false);
   confirm->setDefault(true);
+  return error;
 }
 
 void fix_small_window(const Theme& theme, QDialog* window, int width, int height) {

@@ -1,6 +1,5 @@
 #include "ui/dialogs/password/password_prompt_dialog.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,26 +16,15 @@ PasswordPromptDialog::PasswordPromptDialog(const Theme& theme, QWidget* parent,
     : QDialog(parent), accept_(std::move(accept)) {
   setWindowTitle(title);
   setModal(true);
-  auto* col = new QVBoxLayout(this);
-  const int pad = theme.space(Space::page_x);
-  col->setContentsMargins(pad, pad, pad, pad);
-  col->setSpacing(theme.space(Space::sm));
+  auto* col = small_window_column(theme, this);
   heading_ = password_heading(theme, this, title);
   col->addWidget(heading_);
   col->addWidget(muted_label(this, QStringLiteral("Yönetici şifresini girin.")));
   field_ = password_field(this);
   col->addWidget(field_);
-  error_ = password_error_line(theme, this);
-  col->addWidget(error_);
-  col->addStretch(1);
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
   cancel_ = secondary_button(this, QStringLiteral("✕  İptal"), [this] { reject(); });
   confirm_ = primary_button(this, QStringLiteral("✓  Onayla"), [this] { confirm(); });
-  buttons->addWidget(cancel_);
-  buttons->addWidget(confirm_);
-  col->addLayout(buttons);
-  make_return_confirm(confirm_, cancel_);
+  error_ = add_error_and_buttons(theme, col, cancel_, confirm_);
   fix_small_window(theme, this, 380, 200);
   field_->setFocus();
 }
