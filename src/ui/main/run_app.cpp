@@ -2,6 +2,7 @@
 
 #include "ui/main/app.h"
 #include "ui/main/detail_controller.h"
+#include "ui/dialogs/silinenler/silinenler_opener.h"
 #include "ui/transfer/transfer_controller.h"
 
 namespace qorvel::ui {
@@ -16,6 +17,7 @@ int run_app(int argc, char** argv) {
   };
   transfer.shortage_keys = [&window] { return window.detail_controller().shortage_keys(); };
   new TransferController(window, std::move(transfer));  // owned by the window
+  install_silinenler(window);
   window.show();
   return app.exec();
 }

@@ -1,0 +1,152 @@
+#include "ui/dialogs/silinenler/silinenler_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ui/dialogs/silinenler/silinenler_rows.h"
+#include "ui/theme/theme.h"
+#include "ui/theme/theme_widgets.h"
+
+namespace qorvel::ui {
+
+namespace {
+
+const char* const kAll = "Tümü";
+constexpr int kMonthRows = 14;
+
+QString archive_root_text(const archive::DeletedArchive& archive) {
+  try {
+    return QString::fromStdString(archive.archive_root().string());
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+}
+
+}  // namespace
+
+SilinenlerDialog::SilinenlerDialog(const Theme& theme, Prompter& prompter, QWidget* parent,
+                                   config::AppConfig cfg, config::DbSettingsFile dbf,
+                                   std::function<void()> on_change, SilinenlerDeps deps)
+    : QDialog(parent),
+      theme_(theme),
+      prompter_(prompter),
+      cfg_(std::move(cfg)),
+      dbf_(std::move(dbf)),
+      on_change_(std::move(on_change)),
+      deps_(std::move(deps)),
+      archive_(deps_.folders) {
+  setWindowTitle(QStringLiteral("Silinen kayıtlar"));
+  setModal(true);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(make_header(theme, this, QStringLiteral("Silinenler"),
+                             QStringLiteral("Arşiv: ") + archive_root_text(archive_))
+                     .frame);
+  build_toolbar();
+  build_cards();
+  place_window(theme, this, 960, 600, 700, 420);
+  _refresh_months();
+}
+
+void SilinenlerDialog::build_toolbar() {
+  QHBoxLayout* row = nullptr;
+  layout()->addWidget(make_toolbar_strip(theme_, this, &row));
+  buttons_ = {
+      secondary_button(this, QStringLiteral("↻  Yenile"), [this] { _refresh_months(); }),
+      primary_button(this, QStringLiteral("↩  Geri yükle"), [this] { _restore_selected(); }),
+      secondary_button(this, QStringLiteral("🗑  Kalıcı sil"), [this] { _delete_selected(); }),
+      secondary_button(this, QStringLiteral("⚠  Bu ayı tamamen sil"), [this] { _delete_month(); }),
+      secondary_button(this, QStringLiteral("🔑  Yönetici şifresi"), [this] { _change_password(); }),
+  };
+  for (size_t i = 0; i + 1 < buttons_.size(); ++i) row->addWidget(buttons_[i]);
+  row->addStretch(1);
+  row->addWidget(buttons_.back());
+}
+
+void SilinenlerDialog::build_cards() {
+  auto* cards = new QHBoxLayout();
+  const int px = theme_.space(Space::page_x);
+  cards->setContentsMargins(px, theme_.space(Space::page_y), px, px);
+  cards->setSpacing(theme_.space(Space::md));
+  Card left = make_card(theme_, this, QStringLiteral(" Aylar "));
+  months_ = new QTreeWidget(left.frame);
+  configure_tree(theme_, months_);
+  set_tree_columns(months_, {{QStringLiteral("Ay"), 120}});
+  months_->setSelectionMode(QAbstractItemView::SingleSelection);
+  months_->setFixedWidth(120 + months_->verticalScrollBar()->sizeHint().width() + 4);
+  months_->setMinimumHeight(kMonthRows * theme_.metrics().row_height / 2);
+  left.body->addWidget(months_);
+  Card right = make_card(theme_, this, QStringLiteral(" Silinmiş kayıtlar "));
+  records_ = new QTreeWidget(right.frame);
+  configure_tree(theme_, records_);
+  records_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  set_tree_columns(records_, {{QStringLiteral("BLKODU"), 80},
+                              {QStringLiteral("Cari"), 90},
+                              {QStringLiteral("Ünvan"), 220, true},
+                              {QStringLiteral("Fatura no"), 130},
+                              {QStringLiteral("Toplam"), 90, false, Qt::AlignRight},
+                              {QStringLiteral("Silinme"), 150}});
+  right.body->addWidget(records_);
+  cards->addWidget(left.frame);
+  cards->addWidget(right.frame, 1);
+  static_cast<QVBoxLayout*>(layout())->addLayout(cards, 1);
+  connect(months_, &QTreeWidget::itemSelectionChanged, this, [this] { _on_month_select(); });
+}
+
+void SilinenlerDialog::_refresh_months() {
+  months_->blockSignals(true);
+  months_->clear();
+  new QTreeWidgetItem(months_, {QString::fromUtf8(kAll)});
+  for (const auto& m : archive_.list_months()) new QTreeWidgetItem(months_, {QString::fromStdString(m)});
+  months_->blockSignals(false);
+  const int newest = months_->topLevelItemCount() > 1 ? 1 : 0;
+  months_->blockSignals(true);
+  months_->setCurrentItem(months_->topLevelItem(newest));
+  months_->blockSignals(false);
+  _on_month_select();
+}
+
+std::optional<std::string> SilinenlerDialog::selected_month() const {
+  const auto items = months_->selectedItems();
+  if (items.isEmpty() || items.front()->text(0) == QString::fromUtf8(kAll)) return std::nullopt;
+  return items.front()->text(0).toStdString();
+}
+
+void SilinenlerDialog::_on_month_select() {
+  if (months_->selectedItems().isEmpty()) return;
+  shown_ = archive_.list_records(selected_month());
+  fill_records();
+}
+
+void SilinenlerDialog::fill_records() {
+  records_->clear();
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    auto* row = new QTreeWidgetItem(records_, silinenler_cells(shown_[i]));
+    row->setData(0, Qt::UserRole, QString::fromStdString(shown_[i].path.string()));
+    row->setTextAlignment(kSilinenlerToplamColumn, Qt::AlignRight | Qt::AlignVCenter);
+    const QColor fill(color_hex(i % 2 == 0 ? Color::surface : Color::tree_alt));
+    for (int c = 0; c < row->columnCount(); ++c) row->setBackground(c, fill);
+  }
+}
+
+std::vector<archive::ArchivedRecord> SilinenlerDialog::selected_records() const {
+  std::vector<archive::ArchivedRecord> out;
+  for (int i = 0; i < records_->topLevelItemCount() && i < static_cast<int>(shown_.size()); ++i)
+    if (records_->topLevelItem(i)->isSelected()) out.push_back(shown_[static_cast<size_t>(i)]);
+  return out;
+}
+
+void open_silinenler(const Theme& theme, Prompter& prompter, QWidget* parent,
+                     const config::AppConfig& cfg, const config::DbSettingsFile& dbf,
+                     std::function<void()> on_change, SilinenlerDeps deps) {
+  SilinenlerDialog dialog(theme, prompter, parent, cfg, dbf, std::move(on_change), std::move(deps));
+  dialog.exec();
+}
+
+}  // namespace qorvel::ui
