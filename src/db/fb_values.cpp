@@ -77,6 +77,17 @@ void put_text(FbSession& session, const XSQLVAR& described, const std::string& b
   var.sqlsubtype = text_target ? described.sqlsubtype : 0;
 }
 
+// Firebird keeps a ten-thousandth of a second and refuses a longer fraction
+// in a text ("10:11:12.345600", the archive's form): a time target gets four digits.
+std::string time_target_text(const std::string& text) {
+  const size_t dot = text.rfind('.');
+  if (dot == std::string::npos) return text;
+  size_t end = dot + 1;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end - dot - 1 <= 4) return text;
+  return text.substr(0, dot + 5) + text.substr(end);
+}
+
 int64_t time_units(int h, int m, int s, int us) {
   return ((static_cast<int64_t>(h) * 60 + m) * 60 + s) * kTimeUnitsPerSecond + us / 100;
 }
@@ -135,7 +146,12 @@ void bind_fb_param(FbSession& session, const XSQLVAR& described, const Value& va
     put_text(session, described, is_binary(described) ? raw : util::decode_bytes(raw), var, slot);
   } else {
     const std::string& text = value.get<std::string>();
-    put_text(session, described, util::is_valid_utf8(text) ? text : util::decode_bytes(text), var, slot);
+    const bool time_target = described_type == SQL_TIMESTAMP || described_type == SQL_TYPE_TIME;
+    put_text(session, described,
+             time_target                  ? time_target_text(text)
+             : util::is_valid_utf8(text) ? text
+                                         : util::decode_bytes(text),
+             var, slot);
   }
   var.sqldata = slot.data.data();
   var.sqlind = &slot.ind;

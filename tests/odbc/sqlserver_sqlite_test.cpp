@@ -5,13 +5,19 @@
 
 #include <filesystem>
 
+#include "archive/silinenler.h"
+#include "db/archive_restore.h"
+#include "db/archive_values.h"
 #include "db/odbc_connection.h"
 #include "db/sqlserver.h"
+#include "util/files.h"
 
 namespace qorvel::db {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string util_read(const fs::path& p) { return util::read_file(p).value_or(""); }
 
 // SQLite ends a bracketed name at the first "]", and its ODBC driver scans
 // for ";" and quotes without knowing brackets, so "]", ";" and quotes are
@@ -102,6 +108,50 @@ TEST_F(SqlServerOnSqlite, PendingRecordRoundTrip) {
     EXPECT_EQ(erp.get_bekleme_full(41), full);
   }
   EXPECT_EQ(open()->execute("SELECT COUNT(*) FROM dbo.[KEEP]").rows.at(0).at(0).as_int(-1), 0);
+}
+
+TEST_F(SqlServerOnSqlite, ArchivedRecordIsRestoredByteForByte) {
+  std::string dataset;
+  while (dataset.size() < 2 * 1024 * 1024) dataset += "BLKODU=1\r\nSTOK_ADI=Çay İçecek\x02;";
+  auto c = client("BEKLEME_LISTESI");
+  c.insert_bekleme_full({{"BLKODU", 41},
+                         {"CARIKODU", "C-1"},
+                         {"TOPLAM", 1240.5},
+                         {"DATASET", dataset},
+                         {"KDV_DURUMU", 1},
+                         {"FIS_NOTU", "Not: ğüş\r\nİkinci"},
+                         {"FAT_TARIHI", DateTime{2024, 5, 1, 10, 20, 30, 0}},
+                         {"KAYDEDEN", Value()}});
+  const auto full = c.get_bekleme_full(41);
+  ASSERT_TRUE(full.has_value());
+
+  const archive::DeletedArchive archive(archive::RecordFolders{dir_ / "app", dir_ / "exe"});
+  const fs::path file = archive.save_record(to_archive_row(*full));
+  EXPECT_EQ(c.delete_bekleme(41), 1);
+  const RestoreReport report = restore_archived(c, archive, archive.list_records());
+  EXPECT_EQ(restore_message(report), "Geri yüklendi: 1");
+  EXPECT_EQ(c.get_bekleme_full(41), full);
+  EXPECT_FALSE(fs::exists(file));
+
+  // Present again: a second copy is skipped and its file kept.
+  const fs::path again = archive.save_record(to_archive_row(*full));
+  EXPECT_EQ(restore_message(restore_archived(c, archive, archive.list_records())),
+            "Geri yüklendi: 0\nZaten DB'de olan (atlandı): 1");
+  EXPECT_TRUE(fs::exists(again));
+  archive.delete_file(again);
+
+  // Bytes that are not UTF-8 are kept in the file as base64 and handed back exactly.
+  archive::ArchiveRow odd = to_archive_row(*full);
+  for (auto& f : odd)
+    if (f.name == "FIS_NOTU") f.text = std::string("Not\xFE\r\n");
+  const fs::path odd_file = archive.save_record(odd);
+  EXPECT_NE(util_read(odd_file).find("base64"), std::string::npos);
+  const auto back = archive.read_record(odd_file);
+  ASSERT_NE(archive::find_field(back, "FIS_NOTU"), nullptr);
+  EXPECT_EQ(archive::find_field(back, "FIS_NOTU")->text, "Not\xFE\r\n");
+  EXPECT_EQ(c.delete_bekleme(41), 1);
+  EXPECT_EQ(restore_message(restore_archived(c, archive, archive.list_records())), "Geri yüklendi: 1");
+  EXPECT_TRUE(c.exists_bekleme(41));
 }
 
 }  // namespace

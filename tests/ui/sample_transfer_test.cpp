@@ -15,7 +15,17 @@
 #include "sample_store.h"
 #include "ui/main/app.h"
 #include "ui/prompt/scripted_prompter.h"
+#include "ui/dialogs/silinenler/silinenler_dialog.h"
+#include "ui/dialogs/silinenler/silinenler_opener.h"
+#include "ui/main/detail_pane.h"
+#include "ui/main/main_toolbar.h"
 #include "ui/transfer/transfer_controller.h"
+#include "modal_driver.h"
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include "db/bekleme.h"
+#include "config/db_settings.h"
 
 namespace qorvel::ui {
 namespace {
@@ -69,12 +79,20 @@ class SampleTransferTest : public ::testing::Test {
     ASSERT_TRUE(wait_until([&] { return prompter.messages().size() > before; }, 10000));
   }
 
-  int64_t count(const std::string& table, const std::string& where = {}) const {
+  std::unique_ptr<db::Connection> connect() const {
     db::FbConnectParams p;
     p.database = store.file().string();
     p.password = "masterkey";
-    auto con = db::open_firebird(p);
-    const auto rs = con->execute("SELECT COUNT(*) FROM " + table + (where.empty() ? "" : " WHERE " + where));
+    return db::open_firebird(p);
+  }
+
+  std::unique_ptr<db::BeklemeClient> pending_client() const {
+    const auto [cfg, dbf] = config::load_app_config(settings.env);
+    return db::create_bekleme_client(cfg, dbf);
+  }
+
+  int64_t count(const std::string& table, const std::string& where = {}) const {
+    const auto rs = connect()->execute("SELECT COUNT(*) FROM " + table + (where.empty() ? "" : " WHERE " + where));
     return rs.rows.at(0).at(0).as_int();
   }
 
@@ -124,6 +142,64 @@ TEST_F(SampleTransferTest, ClosedAndOpenTransfersWriteInvoicesAndRetireTheRecord
   EXPECT_EQ(count("FATURA"), faturas + 3);
   EXPECT_EQ(count("KASAHR"), kasa_rows + 2);
   EXPECT_EQ(count("BEKLEME_LISTESI", "BLKODU = 1046"), 0);
+}
+
+TEST_F(SampleTransferTest, DeletedRecordsComeBackByteForByteAndTransferLikeAnyOther) {
+  {  // 1005 made awkward: a product list over 2 MB, CR LF, 0x02, Turkish text, nulls, fractions of a second
+    auto con = connect();
+    std::string dataset = con->execute("SELECT DATASET FROM BEKLEME_LISTESI WHERE BLKODU = 1005")
+                              .rows.at(0).at(0).as_text();
+    while (dataset.size() < 2 * 1024 * 1024) dataset += "\r\nAçıklama ğüşöç İı\x02 satırı";
+    con->execute("UPDATE BEKLEME_LISTESI SET DATASET = ?, FIS_NOTU = ?, KDV_DURUMU = NULL, BLCRKODU = NULL, "
+                 "KAYIT_TARIHI = '2026-12-15 10:11:12.3456', TERMINAL = 'K1', ARA_TOPLAM = 1234.56 "
+                 "WHERE BLKODU = 1005",
+                 {db::Value(dataset), db::Value(std::string("Not: çğış\r\nİkinci\x02satır"))});
+    con->commit();
+  }
+  const auto before = pending_client()->get_bekleme_full(1005);
+  const auto plain_before = pending_client()->get_bekleme_full(1004);
+  ASSERT_TRUE(before && plain_before);
+
+  auto app = open_app();
+  install_silinenler(*app);
+  app->show();
+  QApplication::processEvents();
+  select(*app, {1004, 1005});
+  prompter.yes_no_answers = {true};
+  run(*app, CommandId::delete_selected);
+  ASSERT_EQ(count("BEKLEME_LISTESI", "BLKODU IN (1004, 1005)"), 0);
+
+  QAction* entry = dropdown_menu(app->toolbar().arsiv)->actions().at(0);
+  EXPECT_EQ(entry->text(), "Silinenler");
+  ASSERT_TRUE(entry->isEnabled());
+  test::ModalDriver drive;
+  drive.then([this](QWidget* top) {
+    auto* w = qobject_cast<SilinenlerDialog*>(top);
+    ASSERT_NE(w, nullptr);
+    w->records()->selectAll();
+    prompter.yes_no_answers = {true};
+    w->_restore_selected();
+    w->accept();
+  });
+  entry->trigger();
+  EXPECT_TRUE(drive.done());
+  EXPECT_EQ(prompter.messages().back().text, "Geri yüklendi: 2");
+  EXPECT_EQ(pending_client()->get_bekleme_full(1005), before);
+  EXPECT_EQ(pending_client()->get_bekleme_full(1004), plain_before);
+  EXPECT_TRUE(archive::DeletedArchive(folders).list_records().empty());
+
+  // Listed again (the window reloaded the list), shown in the detail pane, and invoiced.
+  select(*app, {1004});
+  ASSERT_EQ(app->_selected_rows().size(), 1u);
+  QApplication::processEvents();
+  EXPECT_NE(app->detail().chip_cari->text(), "—");
+  EXPECT_GT(app->detail().product_tree->topLevelItemCount(), 0);
+  const int64_t faturas = count("FATURA");
+  run(*app, CommandId::create_invoice);
+  EXPECT_TRUE(prompter.messages().back().text.startsWith("ERP aktarım: 1/1 başarılı.\n"))
+      << prompter.messages().back().text.toStdString();
+  EXPECT_EQ(count("FATURA"), faturas + 1);
+  EXPECT_EQ(count("BEKLEME_LISTESI", "BLKODU = 1004"), 0);
 }
 
 }  // namespace
