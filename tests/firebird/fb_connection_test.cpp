@@ -98,6 +98,10 @@ TEST_F(FbConnectionTest, EveryValueTypeRoundTrips) {
       {"TX", Value(big_text()), Value(big_text())},
       {"TX", Value(""), Value("")},
       {"BIN", Value(Bytes{std::string(70000, '\xEE')}), Value(Bytes{std::string(70000, '\xEE')})},
+      // Archived time stamps carry six fractional digits; a text column keeps them all.
+      {"TS", Value("2026-12-15 10:11:12.345600"), Value(DateTime{2026, 12, 15, 10, 11, 12, 345600})},
+      {"TS", Value("2026-12-15 10:11:12"), Value(DateTime{2026, 12, 15, 10, 11, 12, 0})},
+      {"S", Value("2026-12-15 10:11:12.345600"), Value("2026-12-15 10:11:12.345600")},
   };
   int id = 0;
   for (const Case& c : cases) {

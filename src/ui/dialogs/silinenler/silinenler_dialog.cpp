@@ -17,7 +17,6 @@ namespace qorvel::ui {
 namespace {
 
 const char* const kAll = "Tümü";
-constexpr int kMonthRows = 14;
 
 QString archive_root_text(const archive::DeletedArchive& archive) {
   try {
@@ -80,7 +79,6 @@ void SilinenlerDialog::build_cards() {
   set_tree_columns(months_, {{QStringLiteral("Ay"), 120}});
   months_->setSelectionMode(QAbstractItemView::SingleSelection);
   months_->setFixedWidth(120 + months_->verticalScrollBar()->sizeHint().width() + 4);
-  months_->setMinimumHeight(kMonthRows * theme_.metrics().row_height / 2);
   left.body->addWidget(months_);
   Card right = make_card(theme_, this, QStringLiteral(" Silinmiş kayıtlar "));
   records_ = new QTreeWidget(right.frame);
