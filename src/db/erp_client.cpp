@@ -161,24 +161,6 @@ std::optional<ErpRecord> ErpClient::get_cari_full(Connection& con, std::string_v
   return record;
 }
 
-std::vector<std::string> ErpClient::collect_document_numbers(Connection& con, const std::string& like_pattern) {
-  // Longest first, then highest: the newest number of a prefix always comes back
-  // even when far more than 200 numbers match.
-  auto read = [&](const std::string& column, const std::string& table) {
-    return trimmed_first_column(con.execute("SELECT " + sql_first(200) + " " + column + " FROM " + table + " WHERE " +
-                                         column + " LIKE ? ORDER BY " + sql_length(column) + " DESC, " + column +
-                                         " DESC",
-                                     {like_pattern}));
-  };
-  std::vector<std::string> numbers = read("FATURA_NO", table_sql("FATURA"));
-  try {
-    for (std::string& n : read("EVRAK_NO", table_sql("STOKHR"))) numbers.push_back(std::move(n));
-  } catch (const std::exception&) {
-    // Stock-move numbers only add certainty; the invoice numbers suffice.
-  }
-  return numbers;
-}
-
 // ---- inserts ------------------------------------------------------------------
 
 int64_t ErpClient::insert_row(Connection& con, const ErpRow& row) {

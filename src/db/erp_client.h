@@ -163,12 +163,15 @@ class ErpClient {
   std::optional<int64_t> resolve_blcrkodu(Connection& con, std::string_view carikodu);
   // The whole CARI row of a customer code (trimmed); absent when no row.
   std::optional<ErpRecord> get_cari_full(Connection& con, std::string_view carikodu);
-  // Existing invoice and stock-move document numbers matching a LIKE pattern
-  // (serial_like_pattern of the template), invoice numbers first, non-empty,
-  // trimmed. At most 200 of each kind, but always the longest and highest ones,
-  // so the highest number of the prefix is among them however many match.
-  // An error of the stock-move read is ignored.
-  std::vector<std::string> collect_document_numbers(Connection& con, const std::string& like_pattern);
+  // The highest existing invoice number and the highest stock-move document
+  // number of a literal prefix followed only by digits ("GR" finds GR0150 and
+  // GR10000, never GRE2026…), invoice number first, trimmed; none when there is
+  // none. An error of the stock-move read is ignored.
+  std::vector<std::string> collect_document_numbers(Connection& con, std::string_view prefix);
+  // The highest number of one column (longest significant digits, then
+  // highest), read through the column's index from that prefix's numbers only.
+  std::optional<std::string> highest_document_number(Connection& con, const std::string& column,
+                                                     const std::string& table, std::string_view prefix);
   // Full pending record from the pending list when the client offers it (SQL
   // Server); absent otherwise. Runs on its own connection.
   virtual std::optional<ErpRecord> get_bekleme_full(int64_t /*blkodu*/) { return std::nullopt; }

@@ -1,5 +1,6 @@
 #include "db/firebird.h"
 
+#include <algorithm>
 #include <set>
 
 #include "db/bekleme_filter.h"
@@ -14,6 +15,9 @@ namespace {
 const char* const kListColumns =
     "BLKODU, BEKLEME_ADI, CARIKODU, FATURA_NO, UNVANI, TOPLAM, DATASET, SUBE_KODU, KDV_DURUMU, FIS_NOTU, "
     "FAT_TARIHI, GENEL_BLOB";
+
+// Keys per IN list of the full-row read (Firebird accepts at most 1500).
+constexpr size_t kKeysPerRead = 500;
 
 bool is_name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
@@ -112,13 +116,24 @@ std::pair<bool, std::string> FirebirdClient::test_connection() {
 std::vector<BeklemeRow> FirebirdClient::list_bekleme(int limit) {
   const std::string& t = table();
   ListFilter f = bekleme_list_filter(filter_mode_, settings_.sube_kodu, parse_kaydeden_list(settings_.kaydeden_filter));
-  std::string sql = "SELECT FIRST " + std::to_string(std::max(limit, 0)) + " " + kListColumns + " FROM " + t +
-                    f.where + " ORDER BY BLKODU DESC";
+  // No descending index serves the order: sort the keys alone, then read only
+  // the rows they name, instead of sorting every pending row at full width.
+  std::string keys_sql = "SELECT FIRST " + std::to_string(std::max(limit, 0)) + " BLKODU FROM " + t + f.where +
+                         " ORDER BY BLKODU DESC";
   auto conn = connect();
-  ResultSet rs = conn->execute(sql, f.params);  // blobs arrive as text while the attachment is open
+  ResultSet keys = conn->execute(keys_sql, f.params);
   std::vector<BeklemeRow> rows;
-  rows.reserve(rs.rows.size());
-  for (size_t i = 0; i < rs.rows.size(); ++i) rows.push_back(listed_row(rs, i));
+  rows.reserve(keys.rows.size());
+  for (size_t start = 0; start < keys.rows.size(); start += kKeysPerRead) {
+    const size_t end = std::min(keys.rows.size(), start + kKeysPerRead);
+    Params params;
+    for (size_t i = start; i < end; ++i) params.push_back(keys.rows[i].at(0));
+    std::vector<std::string> marks(params.size(), "?");
+    ResultSet rs = conn->execute(std::string("SELECT ") + kListColumns + " FROM " + t + " WHERE BLKODU IN (" +
+                                     util::join(marks, ", ") + ") ORDER BY BLKODU DESC",
+                                 params);  // blobs arrive as text while the attachment is open
+    for (size_t i = 0; i < rs.rows.size(); ++i) rows.push_back(listed_row(rs, i));
+  }
   return rows;
 }
 

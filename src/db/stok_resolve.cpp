@@ -39,6 +39,20 @@ StokMatch first_match(Connection& con, const std::string& sql, const std::string
   return unpack_stok_row(rs.rows.empty() ? nullptr : &rs.rows[0], lookup);
 }
 
+// The indexed comparison `column = ?` first (both engines ignore trailing blanks
+// there), the trimmed comparison, which reads the whole table, only on a miss:
+// it still finds a value stored with leading blanks. `head` ends in "WHERE ".
+StokMatch equal_then_trimmed(ErpClient& client, Connection& con, const std::string& head, const std::string& column,
+                             const std::string& lookup) {
+  try {
+    StokMatch m = first_match(con, head + column + " = ?", lookup);
+    if (m.found()) return m;
+  } catch (const std::exception&) {
+    // A lookup longer than the column: only the trimmed comparison can take it.
+  }
+  return first_match(con, head + client.sql_trim(column) + " = ?", lookup);
+}
+
 std::string stok_columns() { return "STOKKODU, BLKODU, STOK_ADI, BARKODU"; }
 
 StokMatch by_extra_barcode(ErpClient& client, Connection& con, const std::string& table,
@@ -47,8 +61,8 @@ StokMatch by_extra_barcode(ErpClient& client, Connection& con, const std::string
   std::string sql = "SELECT " + client.sql_first(1) + " s.STOKKODU, s.BLKODU, s.STOK_ADI, COALESCE(NULLIF(" +
                     client.sql_trim("s.BARKODU") + ", ''), " + client.sql_trim("b.BARKODU") + ") FROM " +
                     client.table_sql(table, database) + " b" + join + client.table_sql("STOK", database) +
-                    " s ON s.BLKODU = b.BLSTKODU WHERE " + client.sql_trim("b.BARKODU") + " = ?";
-  return first_match(con, sql, lookup);
+                    " s ON s.BLKODU = b.BLSTKODU WHERE ";
+  return equal_then_trimmed(client, con, sql, "b.BARKODU", lookup);
 }
 
 StokMatch resolve_in_order(ErpClient& client, Connection& con, std::string_view lookup, bool by_barcode,
@@ -100,10 +114,8 @@ StokMatch resolve_stok_in_db(ErpClient& client, Connection& con, std::string_vie
   if (key.empty() || (!client.is_firebird() && util::trim(database).empty())) return miss(key);
   std::string stok = client.table_sql("STOK", database);
   std::string column = by_barcode ? "BARKODU" : "STOKKODU";
-  StokMatch m = first_match(con,
-                            "SELECT " + client.sql_first(1) + " " + stok_columns() + " FROM " + stok + " WHERE " +
-                                client.sql_trim(column) + " = ?",
-                            key);
+  StokMatch m = equal_then_trimmed(
+      client, con, "SELECT " + client.sql_first(1) + " " + stok_columns() + " FROM " + stok + " WHERE ", column, key);
   if (m.found() || !by_barcode) return m;
   std::vector<std::string> extra_tables{"STOK_BARKOD"};
   if (client.is_firebird()) extra_tables.push_back("BARKOD");

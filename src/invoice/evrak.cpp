@@ -61,6 +61,13 @@ std::string next_serial_number(std::string_view tmpl, const std::vector<std::str
   return base->prefix + digits;
 }
 
+std::string next_fatura_no(db::ErpClient& client, db::Connection& con, std::string_view tmpl) {
+  auto parts = split_serial(tmpl);
+  // A template without trailing digits is used as it is: nothing to read.
+  if (!parts) return next_serial_number(tmpl, {});
+  return next_serial_number(tmpl, client.collect_document_numbers(con, parts->prefix));
+}
+
 std::string serial_like_pattern(std::string_view tmpl) {
   std::string t = util::trim(tmpl);
   if (auto parts = split_serial(t)) return parts->prefix + "%";

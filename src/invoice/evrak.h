@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/erp_client.h"
+
 namespace qorvel::invoice {
 
 // A number split at its longest trailing run of digits: GR0143 -> ("GR", "143", 4).
@@ -20,6 +22,10 @@ std::optional<SerialParts> split_serial(std::string_view text);
 // "Evrak numarası şablonu boş." for an empty template; a template without
 // trailing digits is returned unchanged.
 std::string next_serial_number(std::string_view tmpl, const std::vector<std::string>& existing);
+
+// The next invoice number of a template from the numbers stored in the ERP:
+// only the template's prefix is read, literally, through the number index.
+std::string next_fatura_no(db::ErpClient& client, db::Connection& con, std::string_view tmpl);
 
 // The LIKE pattern that collects the stored numbers of a template ("GR%").
 std::string serial_like_pattern(std::string_view tmpl);

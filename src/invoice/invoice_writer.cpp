@@ -89,9 +89,7 @@ void InvoiceWriter::write(const InvoicePlan& plan, WrittenInvoice& out) {
   h.kdv_orani = totals.kdv_orani;
   h.blftkodu = client_.next_fatura_blkodu(con_);
   out.blftkodu = h.blftkodu;
-  h.fatura_no = next_serial_number(
-      plan.evrak_template,
-      client_.collect_document_numbers(con_, serial_like_pattern(plan.evrak_template)));
+  h.fatura_no = next_fatura_no(client_, con_, plan.evrak_template);
   out.fatura_no = h.fatura_no;
 
   const std::optional<int64_t> blcrkodu = client_.resolve_blcrkodu(con_, plan.carikodu);

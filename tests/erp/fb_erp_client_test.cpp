@@ -16,26 +16,68 @@ using ::testing::ElementsAre;
 
 class FbErpClientTest : public ErpDbTest {};
 
-TEST_F(FbErpClientTest, DocumentNumbersKeepTheHighestWhenHundredsMatch) {
-  auto c = client();
-  {
-    auto con = open();
-    auto st = con->prepare("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (?, ?)");
-    for (int i = 1; i <= 450; ++i) {
-      char no[16];
-      std::snprintf(no, sizeof no, "GR%04d", i);
-      st->execute({900000 + i, std::string(no)});
-    }
-    st->execute({900999, "GRX9999"});  // another prefix: LIKE matches it, the rule does not count it
-    con->commit();
+// Stored invoice and stock-move numbers, the template, the number it gives.
+struct NumberCase {
+  const char* name;
+  std::vector<std::string> fatura;
+  std::vector<std::string> stokhr;
+  const char* tmpl;
+  const char* next;
+};
+
+std::vector<std::string> numbered_run(const char* format, int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i <= to; ++i) {
+    char no[24];
+    std::snprintf(no, sizeof no, format, i);
+    out.emplace_back(no);
   }
-  auto con = open();
-  std::vector<std::string> numbers = c.collect_document_numbers(*con, "GR%");
-  EXPECT_LE(numbers.size(), 400u);
-  EXPECT_NE(std::find(numbers.begin(), numbers.end(), "GR0450"), numbers.end());
-  EXPECT_NE(std::find(numbers.begin(), numbers.end(), "GRX9999"), numbers.end());
-  EXPECT_EQ(invoice::next_serial_number("GR0001", c.collect_document_numbers(*con, invoice::serial_like_pattern("GR0001"))),
-            "GR0451");
+  return out;
+}
+
+std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST_F(FbErpClientTest, NextInvoiceNumberIsTheHighestOfTheLiteralPrefixPlusOne) {
+  const std::vector<NumberCase> cases = {
+      {"longer numbers of a prefix that begins the same way",
+       joined({numbered_run("GR%04d", 1, 43), numbered_run("GRE2026%09d", 1, 300)}), {}, "GR0001", "GR0044"},
+      {"width grows past the template", joined({numbered_run("GR%04d", 9950, 9999), numbered_run("GR%d", 10000, 10012)}),
+       {}, "GR0001", "GR10013"},
+      {"the last four-digit number", numbered_run("GR%04d", 9990, 9999), {}, "GR0001", "GR10000"},
+      {"more leading zeros than the template", {"GR00150", "GR0149"}, {}, "GR0001", "GR0151"},
+      {"a narrower number is higher", joined({numbered_run("GR%08d", 1, 300), {"GR1000"}}), {}, "GR0001", "GR1001"},
+      {"letters after the digits belong to other numbers",
+       joined({numbered_run("GR1A%04d", 1, 40), {"GR0151A", "GR0100"}}), {}, "GR0001", "GR0101"},
+      {"stock moves hold the highest", {"MN0100"}, {"MN0200", "MN0199"}, "MN0001", "MN0201"},
+      {"template above every stored number", {"GR0100"}, {}, "GR0500", "GR0501"},
+      {"nothing stored", {}, {}, "EEF2026000000130", "EEF2026000000131"},
+      {"[ in the prefix is itself", {"A[B0007", "AXB0099", "AB0098"}, {}, "A[B0001", "A[B0008"},
+      {"_ in the prefix is itself", {"A_B0005", "AXB0099"}, {}, "A_B0001", "A_B0006"},
+      {"% in the prefix is itself", {"A%B0003", "AZZB0099", "A%0099"}, {}, "A%B0001", "A%B0004"},
+      {"no trailing digits", {"FATURA9"}, {}, "FATURA", "FATURA"},
+  };
+  auto c = client();
+  for (const NumberCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    {
+      auto con = open();
+      auto fatura = con->prepare("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (?, ?)");
+      int64_t key = 800000;
+      for (const auto& no : tc.fatura) fatura->execute({++key, no});
+      auto stokhr = con->prepare("INSERT INTO STOKHR (BLKODU, EVRAK_NO) VALUES (?, ?)");
+      for (const auto& no : tc.stokhr) stokhr->execute({++key, no});
+      con->commit();
+    }
+    auto con = open();
+    EXPECT_EQ(invoice::next_fatura_no(c, *con, tc.tmpl), tc.next);
+    con->close();
+    exec("DELETE FROM FATURA WHERE BLKODU > 800000");
+    exec("DELETE FROM STOKHR WHERE BLKODU > 800000");
+  }
 }
 
 TEST_F(FbErpClientTest, SequencesDrawFromGenerators) {

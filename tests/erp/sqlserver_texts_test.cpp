@@ -82,6 +82,7 @@ TEST(SqlServerTexts, SharedStatementsUseTheSqlServerSpelling) {
       "DEPO_ADI ORDER BY DEPO_ADI",
       "SELECT TOP 1 BLKODU FROM [ERP9]..CARI WHERE CARIKODU = ?",
       "SELECT TOP 1 * FROM [ERP9]..CARI WHERE CARIKODU = ?",
+      "SELECT TOP 1 STOKKODU, BLKODU, STOK_ADI, BARKODU FROM [ERP9]..STOK WHERE STOKKODU = ?",
       "SELECT TOP 1 STOKKODU, BLKODU, STOK_ADI, BARKODU FROM [ERP9]..STOK WHERE LTRIM(RTRIM(STOKKODU)) = ?",
       "SELECT TOP 2 STOKKODU, BLKODU, STOK_ADI, BARKODU FROM [ERP21]..STOK WHERE LTRIM(RTRIM(STOK_ADI)) = ?",
       "SELECT TOP 2 STOKKODU, BLKODU, STOK_ADI, BARKODU FROM [ERP9]..STOK WHERE LTRIM(RTRIM(STOK_ADI)) = ?",
@@ -94,8 +95,20 @@ TEST(SqlServerTexts, SharedStatementsUseTheSqlServerSpelling) {
   ASSERT_EQ(c.log.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(c.log[i].first, expected[i]) << i;
   EXPECT_EQ(c.log[4].second, (db::Params{"C1"}));
-  EXPECT_EQ(c.log[10].second, (db::Params{3, 5}));
-  EXPECT_EQ(c.log[11].second, (db::Params{"G![!_%"}));
+  EXPECT_EQ(c.log[11].second, (db::Params{3, 5}));
+  EXPECT_EQ(c.log[12].second, (db::Params{"G![!_%"}));
+}
+
+TEST(SqlServerTexts, DocumentNumbersReadOnlyTheLiteralPrefixThroughARange) {
+  SqlNamingClient c;
+  SilentConnection con(c.log);
+  c.collect_document_numbers(con, "G[_");
+  ASSERT_EQ(c.log.size(), 2u);
+  EXPECT_EQ(c.log[0].first,
+            "SELECT TOP 16 FATURA_NO FROM [ERP9]..FATURA WHERE FATURA_NO LIKE ? ESCAPE '!' AND FATURA_NO >= ? AND "
+            "FATURA_NO <= ? AND LEN(FATURA_NO) <= ? ORDER BY LEN(FATURA_NO) DESC, FATURA_NO DESC");
+  EXPECT_EQ(c.log[0].second, (db::Params{"G![!_%", "G[_0", "G[_" + std::string(17, '9'), 20}));
+  EXPECT_NE(c.log[1].first.find("FROM [ERP21]..STOKHR WHERE EVRAK_NO LIKE ? ESCAPE '!'"), std::string::npos);
 }
 
 TEST(SqlServerTexts, NotFoundMessageNamesBothDatabases) {

@@ -70,6 +70,19 @@ TEST_F(StokResolveTest, ProductsFindTheirCardsThroughEveryPath) {
   EXPECT_EQ(db::fetch_stok_barkodu(c, *con, std::nullopt), "");
 }
 
+TEST_F(StokResolveTest, AHitReadsTheIndexedColumnAndOnlyAMissScansTrimmed) {
+  auto c = client();
+  StatementLog log;
+  RecordingConnection con(open(), log);
+  EXPECT_EQ(db::resolve_stok_in_db(c, con, "8690000000012", true, "").blkodu, 1);
+  EXPECT_EQ(log.count_containing("TRIM("), 0u);
+  EXPECT_EQ(log.count_containing("WHERE BARKODU = ?"), 1u);
+  EXPECT_EQ(db::resolve_stok_in_db(c, con, "KOD-2", false, "").blkodu, 2);  // stored " KOD-2 "
+  EXPECT_EQ(log.count_containing("WHERE TRIM(STOKKODU) = ?"), 1u);
+  const std::string too_long(60, '8');  // longer than the column
+  EXPECT_FALSE(db::resolve_stok_in_db(c, con, too_long, true, "").found());
+}
+
 TEST_F(StokResolveTest, StockOnHandInOneQuery) {
   StatementLog log;
   db::FirebirdErpClient c([&] { return std::make_unique<RecordingConnection>(open(), log); });
