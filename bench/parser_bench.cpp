@@ -1,8 +1,10 @@
 // Product-list reading, block removal and document totals, each against a
-// plain memchr pass over the same bytes measured in the same run.
-#include <benchmark/benchmark.h>
+// plain memchr pass over the same bytes, the two measured in turn round after
+// round and each taken as its median, so that a ratio holds on a busy machine.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -11,6 +13,7 @@
 
 #include "parser/dataset.h"
 #include "parser/iskonto.h"
+#include "interleaved.h"
 
 using namespace qorvel::parser;
 
@@ -75,108 +78,51 @@ const std::string& record40() {
   return text;
 }
 
-void memchr_pass(benchmark::State& state, const std::vector<std::string>& texts, size_t bytes) {
-  for (auto _ : state)
-    for (const auto& t : texts) benchmark::DoNotOptimize(std::memchr(t.data(), '\x7f', t.size()));
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+size_t memchr_pass(const std::vector<std::string>& texts) {
+  size_t found = 0;
+  for (const auto& t : texts) found += std::memchr(t.data(), '\x7f', t.size()) != nullptr;
+  return found;
 }
 
-void BM_Floor_List(benchmark::State& state) {
-  const Corpus& c = corpus(int(state.range(0)));
-  memchr_pass(state, c.records, c.bytes);
-}
-
-void BM_ParseDataset(benchmark::State& state) {
-  const Corpus& c = corpus(int(state.range(0)));
+size_t parse_all(const std::vector<std::string>& texts) {
   size_t products = 0;
-  for (auto _ : state)
-    for (const auto& t : c.records) {
-      auto parsed = parse_dataset(t);
-      products += parsed.size();
-      benchmark::DoNotOptimize(parsed);
-    }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(c.bytes));
-  state.counters["products"] = double(products) / double(state.iterations());
+  for (const auto& t : texts) products += parse_dataset(t).size();
+  return products;
 }
 
-void BM_Floor_Record40(benchmark::State& state) {
-  memchr_pass(state, {record40()}, record40().size());
+volatile size_t g_sink;  // keeps every result alive
+
+int round_count(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--rounds") return std::max(15, std::atoi(argv[i + 1]));
+  return 21;
 }
-
-void BM_RemoveRecnos(benchmark::State& state) {
-  const std::string& text = record40();
-  for (auto _ : state) benchmark::DoNotOptimize(remove_recnos_from_dataset(text, {2, 17, 33}));
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-
-void BM_ComputeIskontoTotals(benchmark::State& state) {
-  auto products = parse_dataset(record40());
-  AltIskonto isk;
-  isk.oran = 10;
-  isk.factor = 0.9;
-  for (auto _ : state) benchmark::DoNotOptimize(compute_iskonto_totals(products, isk));
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(record40().size()));
-}
-
-// Prints each benchmark's CPU time as a multiple of the memchr floor of its
-// bytes; the fastest repetition of each counts, so a busy machine skews less.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find("/repeats:"));
-      double t = r.GetAdjustedCPUTime();
-      units_[name] = benchmark::GetTimeUnitString(r.time_unit);
-      auto it = times_.find(name);
-      if (it == times_.end() || t < it->second) times_[name] = t;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const char* forms[] = {"CR LF", "0x02", "^B"};
-    std::printf(
-        "\nCPU time as a multiple of one memchr pass over the same bytes, fastest repetition\n"
-        "(goal for parsing: <= 25x)\n");
-    for (int f = 0; f < 3; ++f) {
-      std::string arg = "/" + std::to_string(f);
-      print("parse_dataset, " + std::string(forms[f]) + " list", "BM_ParseDataset" + arg,
-            "BM_Floor_List" + arg);
-    }
-    print("remove_recnos_from_dataset, 40 products", "BM_RemoveRecnos", "BM_Floor_Record40");
-    print("compute_iskonto_totals, 40 products", "BM_ComputeIskontoTotals", "BM_Floor_Record40");
-  }
-
- private:
-  void print(const std::string& label, const std::string& name, const std::string& floor) {
-    if (!times_.count(name) || !times_.count(floor) || times_[floor] <= 0) return;
-    std::printf("  %-42s %7.1fx  (%.4g vs %.4g, %s)\n", label.c_str(), times_[name] / times_[floor],
-                times_[name], times_[floor], units_[name].c_str());
-  }
-  std::map<std::string, double> times_;
-  std::map<std::string, std::string> units_;
-};
 
 }  // namespace
 
-BENCHMARK(BM_Floor_List)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseDataset)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_Record40)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RemoveRecnos)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ComputeIskontoTotals)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string repeats = "--benchmark_repetitions=5";
-  bool given = false;
-  for (char* a : args) given = given || std::string_view(a).starts_with("--benchmark_repetitions");
-  if (!given) args.push_back(repeats.data());
-  int count = int(args.size());
-  benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const int rounds = round_count(argc, argv);
+  const char* forms[] = {"crlf", "ctrl_b", "caret_b"};
+  for (int f = 0; f < 3; ++f) {
+    const Corpus& c = corpus(f);
+    auto m = qorvel::bench::interleaved_medians({{"floor", [&] { g_sink = memchr_pass(c.records); }},
+                                                 {"parse", [&] { g_sink = parse_all(c.records); }}},
+                                                rounds);
+    std::printf("  %s: memchr %.3f ms, parse_dataset %.3f ms over %zu bytes\n", forms[f], m["floor"] * 1e3,
+                m["parse"] * 1e3, c.bytes);
+    qorvel::bench::print_ratio(std::string("parse_dataset_") + forms[f] + "_vs_memchr", m["parse"], m["floor"], 25);
+  }
+  const std::vector<std::string> one{record40()};
+  const auto products = parse_dataset(record40());
+  AltIskonto isk;
+  isk.oran = 10;
+  isk.factor = 0.9;
+  auto m = qorvel::bench::interleaved_medians(
+      {{"floor", [&] { g_sink = memchr_pass(one); }},
+       {"remove", [&] { g_sink = remove_recnos_from_dataset(record40(), {2, 17, 33}).size(); }},
+       {"totals", [&] { g_sink = static_cast<size_t>(compute_iskonto_totals(products, isk).genel); }}},
+      rounds * 20);
+  std::printf("  remove_recnos_from_dataset, 40 products: %.1fx memchr\n", m["remove"] / m["floor"]);
+  std::printf("  compute_iskonto_totals, 40 products: %.1fx memchr\n", m["totals"] / m["floor"]);
   return 0;
 }

@@ -202,8 +202,9 @@ int main(int argc, char** argv) {
     const double floor = reporter.fastest[std::string("BM_Service/") + arg];
     const double run = reporter.fastest[std::string("BM_Transfer/") + arg];
     if (floor > 0 && run > 0)
-      std::cout << kRecords << " records of 3 lines, store " << (arg[0] == '1' ? "kept open" : "opened per connection")
-                << ": whole transfer run / invoice service alone = " << run / floor << "\n";
+      std::cout << "RATIO batch_" << kRecords << "_records_window_vs_service_"
+                << (arg[0] == '1' ? "store_kept_open" : "store_opened_per_connection") << " " << run / floor
+                << " goal 2.00\n";
   }
   benchmark::Shutdown();
 }

@@ -3,5 +3,5 @@
 if(TARGET qorvel_ui AND TARGET qorvel_test_support)
   add_executable(bench_ui ${CMAKE_CURRENT_SOURCE_DIR}/ui_bench.cpp)
   target_include_directories(bench_ui PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
-  target_link_libraries(bench_ui PRIVATE qorvel_ui qorvel_test_support benchmark::benchmark)
+  target_link_libraries(bench_ui PRIVATE qorvel_ui qorvel_test_support)
 endif()

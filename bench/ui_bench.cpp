@@ -1,18 +1,21 @@
 // The pending list: one keystroke in the search field (filter and rebuild of
-// 500 rows) against adding 500 bare rows to the same list widget, and one
-// selection change on a record of 40 products against adding 40 bare rows to
-// the product list. Runs on the offscreen platform.
-#include <benchmark/benchmark.h>
+// 500 rows whose product lists are ~30 KB each) against adding 500 bare rows to
+// the same list widget, and one selection change on a record of 40 products
+// against adding 40 bare rows to the product list. Medians of interleaved
+// rounds on the offscreen platform.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "interleaved.h"
 #include "qt_app.h"
 #include "support/null_bekleme_client.h"
 #include "ui/main/app.h"
@@ -36,6 +39,7 @@ std::string product_list(int products) {
 
 std::vector<db::BeklemeRow> pending_rows() {
   const char* branches[] = {"TRG", "MANISA", "IZMIR", ""};
+  static const std::string list_30kb = product_list(200);  // the size of a large real sale
   std::vector<db::BeklemeRow> rows;
   for (int i = 0; i < 500; ++i) {
     db::BeklemeRow r;
@@ -44,7 +48,7 @@ std::vector<db::BeklemeRow> pending_rows() {
     r.carikodu = "AK" + std::to_string(1000 + i);
     r.unvani = "Müşteri Ünvanı " + std::to_string(i);
     r.toplam = 100.0 + i;
-    r.dataset = product_list(3);
+    r.dataset = list_30kb;
     r.sube_kodu = branches[i % 4];
     r.fis_notu = i % 3 ? "Masa " + std::to_string(i) : "";
     rows.push_back(std::move(r));
@@ -101,76 +105,48 @@ void add_bare_rows(QTreeWidget* tree, int n) {
   tree->addTopLevelItems(items);
 }
 
-void BM_Floor_BareRows500(benchmark::State& state) {
-  QTreeWidget* tree = world().app->tree();
-  const QSignalBlocker block(tree);
-  for (auto _ : state) add_bare_rows(tree, 500);
+int round_count(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--rounds") return std::max(15, std::atoi(argv[i + 1]));
+  return 31;
 }
-
-void BM_SearchKeystroke(benchmark::State& state) {
-  ui::QorvelApp& app = *world().app;
-  bool flip = false;
-  for (auto _ : state) {
-    // Both texts match every row: each keystroke rebuilds all 500.
-    app.search_entry()->setText(flip ? QStringLiteral("sat") : QStringLiteral("satı"));
-    flip = !flip;
-  }
-  if (app.tree()->topLevelItemCount() != 500) state.SkipWithError("filter did not keep 500 rows");
-}
-
-void BM_Floor_BareRows40(benchmark::State& state) {
-  QTreeWidget* tree = world().app->detail().product_tree;
-  const QSignalBlocker block(tree);
-  for (auto _ : state) add_bare_rows(tree, 40);
-}
-
-void BM_SelectRecord40(benchmark::State& state) {
-  ui::QorvelApp& app = *world().app;
-  app.search_entry()->clear();
-  QTreeWidget* tree = app.tree();
-  int row = 0;
-  for (auto _ : state) {
-    tree->setCurrentItem(tree->topLevelItem(row));
-    row = 1 - row;
-  }
-  if (app.detail().product_tree->topLevelItemCount() != 40) state.SkipWithError("detail did not fill");
-}
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nRatio to adding bare rows to the same list widget in this run\n");
-    print("search keystroke, 500 rows (goal <= 3x)", "BM_SearchKeystroke", "BM_Floor_BareRows500");
-    print("selection change, 40 products", "BM_SelectRecord40", "BM_Floor_BareRows40");
-  }
-
- private:
-  void print(const std::string& label, const std::string& name, const std::string& floor) {
-    if (!times_.count(name) || !times_.count(floor) || times_[floor] <= 0) return;
-    std::printf("  %-45s %8.1fx\n", label.c_str(), times_[name] / times_[floor]);
-  }
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
-
-BENCHMARK(BM_Floor_BareRows500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_BareRows40)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SelectRecord40)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const int rounds = round_count(argc, argv);
+  ui::QorvelApp& app = *world().app;
+  QTreeWidget* tree = app.tree();
+  QTreeWidget* products = app.detail().product_tree;
+  bool flip = false;
+  int row = 0;
+  auto m = bench::interleaved_medians(
+      {{"bare 500", [&] {
+          const QSignalBlocker block(tree);
+          add_bare_rows(tree, 500);
+        }},
+       {"keystroke", [&] {
+          // Both texts match every row: each keystroke rebuilds all 500.
+          app.search_entry()->setText(flip ? QStringLiteral("sat") : QStringLiteral("satı"));
+          flip = !flip;
+        }},
+       {"bare 40", [&] {
+          const QSignalBlocker block(products);
+          add_bare_rows(products, 40);
+        }},
+       {"select", [&] {
+          tree->setCurrentItem(tree->topLevelItem(row));
+          row = 1 - row;
+        }}},
+      rounds);
+  if (tree->topLevelItemCount() != 500 || products->topLevelItemCount() != 40) {
+    std::fprintf(stderr, "the list or the detail did not fill\n");
+    return 1;
+  }
+  for (const auto& [name, t] : m) bench::print_median(name, t);
+  bench::print_ratio("search_keystroke_500_rows_30kb_lists_vs_bare_rows", m["keystroke"], m["bare 500"], 2.0);
+  std::printf("selection change, 40 products: %.2fx 40 bare rows\n", m["select"] / m["bare 40"]);
   return 0;
 }

@@ -114,12 +114,11 @@ Line pick_line(const SampleCatalog& catalog, int rec, int n, std::mt19937& rng) 
 
 }  // namespace
 
-int write_pending_sales(db::Connection& conn, const SampleCatalog& catalog, std::mt19937& rng) {
+int write_pending_sales(db::Connection& conn, const SampleCatalog& catalog, std::mt19937& rng, int count) {
   const std::array<Value, 7> recorders = {"AYŞE", "Mehmet", "kasa1", "İBRAHİM", "ali ", "ZEYNEP", Value()};
   const std::array<Value, 5> branches = {"TRG", "TRG", "MANISA", "IZMIR", "trg "};
   const std::array<const char*, 5> notes = {"", "Masa 4", "Kapıdan teslim", "Sadakat kartı: 1234", ""};
   std::vector<db::Params> rows;
-  const int count = 120;
   for (int r = 0; r < count; ++r) {
     Form form = static_cast<Form>(r % 3);
     bool line_discount = r % 8 == 3;
@@ -141,7 +140,7 @@ int write_pending_sales(db::Connection& conn, const SampleCatalog& catalog, std:
     const SampleCustomer& cust = catalog.customers[static_cast<size_t>(r * 7) % catalog.customers.size()];
     Value fatura_no = r % 30 == 29 ? Value("GR00" + std::to_string(30 + r / 30)) : Value("");
     Value branch = r % 5 == 4 && r % 10 == 9 ? Value() : branches[static_cast<size_t>(r) % branches.size()];
-    db::DateTime when{2026, 12, 1 + r / 10, 9 + r % 10, (r * 7) % 60, (r * 13) % 60, 0};
+    db::DateTime when{2026, 12, 1 + (r / 10) % 28, 9 + r % 10, (r * 7) % 60, (r * 13) % 60, 0};
     double kdv = util::round_to(t.kdv, 2);
     rows.push_back({1001 + r, "Satış " + std::to_string(1001 + r), cust.carikodu, fatura_no, cust.unvani, toplam,
                     list, branch, r % 10 == 5 ? Value(0) : Value(1), notes[static_cast<size_t>(r) % notes.size()],

@@ -52,7 +52,7 @@ const std::array<const char*, 10> kVariants = {"",        "Ekonomik", "Organik",
 
 // EAN-13 with its check digit, for item number n.
 std::string ean13(int n) {
-  char digits[13];
+  char digits[24];  // room for any int; item numbers keep it at 12 digits
   std::snprintf(digits, sizeof digits, "869%09d", 100000 + n * 37);
   int sum = 0;
   for (int i = 0; i < 12; ++i) sum += (digits[i] - '0') * (i % 2 ? 3 : 1);
@@ -93,31 +93,33 @@ std::vector<SampleCustomer> write_customers(db::Connection& conn) {
   return out;
 }
 
-std::vector<SampleCard> write_cards(db::Connection& conn) {
+std::vector<SampleCard> write_cards(db::Connection& conn, int count) {
   std::vector<SampleCard> cards;
   std::vector<Params> stok, stok_barkod, barkod;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < count; ++i) {
     const Base& base = kBases[static_cast<size_t>(i) % kBases.size()];
-    std::string variant = kVariants[static_cast<size_t>(i) / kBases.size()];
+    std::string variant = kVariants[static_cast<size_t>(i) / kBases.size() % kVariants.size()];
+    if (i >= 300) variant += " " + std::to_string(i / 300);  // a grown catalogue: distinct names
     SampleCard c;
     c.blkodu = i + 1;
     char code[16];
     std::snprintf(code, sizeof code, "ST-%04d", i + 1);
     c.stokkodu = code;
     c.stok_adi = variant.empty() ? base.name : std::string(base.name) + " " + variant;
-    c.barkodu = ean13(i);
+    c.barkodu = ean13(i < 300 ? i : 3000 + i);  // grown cards clear of the extra barcodes below
     c.birimi = base.unit;
     c.kdv_orani = base.kdv;
-    c.fiyat = util::round_to(base.price * (1 + 0.07 * static_cast<double>(i / 30)), 2);
+    c.fiyat = util::round_to(base.price * (1 + 0.07 * static_cast<double>(i / 30 % 10)), 2);
     // The main barcode column in its different real forms.
     Value main = c.barkodu;
     if (i % 10 == 3) main = Value();                      // only in STOK_BARKOD
     if (i % 10 == 7) main = "0" + c.barkodu;              // stored as GTIN-14
     if (i % 10 == 9) main = c.barkodu + "   ";            // blank-padded
     if (i % 10 == 3) stok_barkod.push_back({static_cast<int>(stok_barkod.size()) + 1, c.blkodu, c.barkodu, c.birimi});
-    if (i % 15 == 5)  // a second barcode for the multipack
+    const bool sample = i < 300;  // extra barcodes only where they cannot meet a grown card's
+    if (sample && i % 15 == 5)  // a second barcode for the multipack
       stok_barkod.push_back({static_cast<int>(stok_barkod.size()) + 1, c.blkodu, ean13(1000 + i), "KOLI"});
-    if (i % 25 == 11) barkod.push_back({static_cast<int>(barkod.size()) + 1, c.blkodu, ean13(2000 + i), c.birimi});
+    if (sample && i % 25 == 11) barkod.push_back({static_cast<int>(barkod.size()) + 1, c.blkodu, ean13(2000 + i), c.birimi});
     stok.push_back({c.blkodu, c.stokkodu, c.stok_adi, main, c.birimi, c.kdv_orani, c.fiyat,
                     util::round_to(c.fiyat * 0.7, 2), base.kdv == 20 ? "TEMİZLİK" : "GIDA", 1, day(i)});
     cards.push_back(c);
@@ -164,10 +166,10 @@ void write_stock_moves(db::Connection& conn, const std::vector<SampleCard>& card
 
 }  // namespace
 
-SampleCatalog write_catalog(db::Connection& conn, std::mt19937& rng) {
+SampleCatalog write_catalog(db::Connection& conn, std::mt19937& rng, int stock_cards) {
   SampleCatalog catalog;
   catalog.customers = write_customers(conn);
-  catalog.cards = write_cards(conn);
+  catalog.cards = write_cards(conn, stock_cards);
   insert_rows(conn, "KASA", {"BLKODU", "KASA_ADI", "DOVIZ_BIRIMI", "AKTIF"},
               {{1, "MERKEZ KASA", "TL", 1}, {2, "Manisa", "TL", 1}, {3, "ESKİ KASA", "TL", 0}, {4, "Banka POS", "TL", 1}});
   insert_rows(conn, "DEPO", {"BLKODU", "DEPO_ADI", "AKTIF"},

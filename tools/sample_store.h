@@ -37,8 +37,20 @@ struct SampleCatalog {
 void insert_rows(db::Connection& conn, const std::string& table, const std::vector<std::string>& columns,
                  const std::vector<db::Params>& rows);
 
-SampleCatalog write_catalog(db::Connection& conn, std::mt19937& rng);
+// The sample store's own sizes; larger ones grow a store to measure on.
+struct StoreSize {
+  int stock_cards = 300;
+  int pending = 120;
+  int invoices = 0;  // history invoices beyond the sample's three
+};
+
+SampleCatalog write_catalog(db::Connection& conn, std::mt19937& rng, int stock_cards = 300);
 // Returns the number of pending records written.
-int write_pending_sales(db::Connection& conn, const SampleCatalog& catalog, std::mt19937& rng);
+int write_pending_sales(db::Connection& conn, const SampleCatalog& catalog, std::mt19937& rng, int count = 120);
+// Invoices of the past under several number series, committed in batches;
+// returns the number written.
+int write_invoice_history(db::Connection& conn, const SampleCatalog& catalog, int invoices, std::mt19937& rng);
+// The whole sample store of that size in a new database file; prints nothing.
+void create_sample_store(const std::string& path, const StoreSize& size);
 
 }  // namespace qorvel::tools

@@ -1,5 +1,6 @@
 // The highest stored document number of a literal prefix followed only by
 // digits, read through the number column's index.
+#include <algorithm>
 #include <string>
 
 #include "db/erp_client.h"
@@ -38,46 +39,27 @@ bool greater(const Candidate& a, const Candidate& b) {
   return a.significant > b.significant;
 }
 
-}  // namespace
-
-std::optional<std::string> ErpClient::highest_document_number(Connection& con, const std::string& column,
-                                                              const std::string& table, std::string_view prefix) {
-  const size_t prefix_chars = util::utf8_length(prefix);
-  if (prefix_chars >= kNumberWidth) return std::nullopt;
-  // Prefix taken literally; digits after it sort between "0" and "99…9" in any
-  // collation, which keeps longer prefixes ("GRE…" beside "GR") out of the read.
-  std::string p(prefix);
-  std::string where;
-  Params params;
-  if (is_firebird()) {
-    where = column + " STARTING WITH ?";
-    params.emplace_back(p);
-  } else {
-    LikePrefix like = like_prefix(p);
-    where = column + " LIKE ?" + like.clause;
-    params.emplace_back(like.pattern);
-  }
-  where += " AND " + column + " >= ? AND " + column + " <= ?";
-  params.emplace_back(p + "0");
-  params.emplace_back(p + std::string(kNumberWidth - prefix_chars, '9'));
-  // Longest first, then highest: the first all-digit row of a width is the
-  // highest of that width; narrower widths matter only while leading zeros
-  // leave them a chance, and then each gets one more read.
+// The prefix's numbers, longest first, then highest: the first all-digit row
+// of a width is the highest of that width; narrower widths matter only while
+// leading zeros leave them a chance, and then each gets one more read.
+std::optional<Candidate> scan_prefix(Connection& con, const ErpClient& client, const std::string& column,
+                                     const std::string& table, const std::string& range, const Params& params,
+                                     size_t prefix_chars) {
   std::optional<Candidate> best;
   size_t max_width = kNumberWidth - prefix_chars;
   int limit = 16;
   while (!best || max_width >= best->significant.size()) {
     Params with_width = params;
     with_width.emplace_back(static_cast<int64_t>(max_width + prefix_chars));
-    ResultSet rs = con.execute("SELECT " + sql_first(limit) + " " + column + " FROM " + table + " WHERE " + where +
-                                   " AND " + sql_length(column) + " <= ? ORDER BY " + sql_length(column) + " DESC, " +
-                                   column + " DESC",
+    ResultSet rs = con.execute("SELECT " + client.sql_first(limit) + " " + column + " FROM " + table + " WHERE " +
+                                   range + " AND " + client.sql_length(column) + " <= ? ORDER BY " +
+                                   client.sql_length(column) + " DESC, " + column + " DESC",
                                with_width);
     std::optional<size_t> next_width;
     for (const std::string& row : trimmed_first_column(rs)) {
       const size_t chars = util::utf8_length(row);
       const size_t width = chars > prefix_chars ? chars - prefix_chars : 0;
-      if (best && width < best->significant.size()) return best->text;
+      if (best && width < best->significant.size()) return best;
       std::optional<Candidate> c = candidate(row, prefix_chars);
       if (!c) continue;  // letters after the digits: another prefix's number
       if (!best || greater(*c, *best)) best = c;
@@ -92,7 +74,59 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
       limit *= 8;  // a run of other numbers: read further
     }
   }
-  if (!best) return std::nullopt;
+  return best;
+}
+
+}  // namespace
+
+std::optional<std::string> ErpClient::highest_document_number(Connection& con, const std::string& column,
+                                                              const std::string& table, std::string_view prefix) {
+  const size_t prefix_chars = util::utf8_length(prefix);
+  if (prefix_chars >= kNumberWidth) return std::nullopt;
+  const std::string p(prefix);
+  const std::string mark_key = table + "\x1f" + column + "\x1f" + p;
+  if (auto it = number_marks_.find(mark_key); it != number_marks_.end()) {
+    NumberMark& mark = it->second;
+    ResultSet still = con.execute("SELECT " + sql_first(1) + " BLKODU FROM " + table + " WHERE " + column + " = ?",
+                                  {mark.number});
+    if (!still.rows.empty()) {
+      std::optional<Candidate> best = candidate(mark.number, prefix_chars);
+      ResultSet fresh = con.execute("SELECT BLKODU, " + column + " FROM " + table + " WHERE BLKODU > ?",
+                                    {mark.high_key});
+      for (const Row& row : fresh.rows) {
+        mark.high_key = std::max(mark.high_key, row.at(0).as_int());
+        const std::string text = util::trim(row.at(1).as_text());
+        const std::string head = util::utf8_left(text, prefix_chars);
+        if (is_firebird() ? head != p : !util::casefold_equal(head, p)) continue;
+        std::optional<Candidate> c = candidate(text, prefix_chars);
+        if (c && (!best || greater(*c, *best))) best = c;
+      }
+      if (best) mark.number = best->text;
+      return mark.number;
+    }
+    number_marks_.erase(it);  // the remembered number is gone: read the prefix again
+  }
+  // Prefix taken literally; digits after it sort between "0" and "99…9" in any
+  // collation, which keeps longer prefixes ("GRE…" beside "GR") out of the read.
+  std::string range;
+  Params params;
+  if (is_firebird()) {
+    range = column + " STARTING WITH ?";
+    params.emplace_back(p);
+  } else {
+    LikePrefix like = like_prefix(p);
+    range = column + " LIKE ?" + like.clause;
+    params.emplace_back(like.pattern);
+  }
+  range += " AND " + column + " >= ? AND " + column + " <= ?";
+  params.emplace_back(p + "0");
+  params.emplace_back(p + std::string(kNumberWidth - prefix_chars, '9'));
+  // The highest key first: a row written meanwhile is then read again, never lost.
+  ResultSet keys = con.execute("SELECT MAX(BLKODU) FROM " + table + " WHERE " + range, params);
+  std::optional<Candidate> best = scan_prefix(con, *this, column, table, range, params, prefix_chars);
+  if (!best) return std::nullopt;  // nothing to remember: the next read of the prefix is as short
+  if (!keys.rows.empty() && !keys.rows[0].empty() && !keys.rows[0][0].is_null())
+    number_marks_[mark_key] = NumberMark{best->text, keys.rows[0][0].as_int()};
   return best->text;
 }
 

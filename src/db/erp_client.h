@@ -169,7 +169,11 @@ class ErpClient {
   // none. An error of the stock-move read is ignored.
   std::vector<std::string> collect_document_numbers(Connection& con, std::string_view prefix);
   // The highest number of one column (longest significant digits, then
-  // highest), read through the column's index from that prefix's numbers only.
+  // highest). The first call reads that prefix's numbers only, through the
+  // column's index; the client then remembers the number and the highest key
+  // among them, and later calls read only rows with higher keys (keys come
+  // from generators and only grow), after checking that the remembered number
+  // is still there (else they read the prefix again).
   std::optional<std::string> highest_document_number(Connection& con, const std::string& column,
                                                      const std::string& table, std::string_view prefix);
   // Full pending record from the pending list when the client offers it (SQL
@@ -196,6 +200,13 @@ class ErpClient {
   std::vector<InvoiceRef> find_invoices_with_prefix(std::string_view prefix);
 
  protected:
+  struct NumberMark {
+    std::string number;
+    int64_t high_key = 0;
+  };
+  // By table, column and prefix.
+  std::map<std::string, NumberMark> number_marks_;
+
   // Runs f on the given connection, or on an own one that is rolled back (only
   // reads run this way) and closed afterwards, also when f throws.
   template <class F>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "db/fb_session.h"
 #include "util/text.h"
 
 namespace qorvel::db {
@@ -11,6 +12,7 @@ namespace {
 
 // Firebird refuses IN lists of more than 1500 values; a transfer rarely has that many cards.
 constexpr size_t kInListMax = 1500;
+constexpr const char* kStringTruncation = "22001";
 
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -47,8 +49,10 @@ StokMatch equal_then_trimmed(ErpClient& client, Connection& con, const std::stri
   try {
     StokMatch m = first_match(con, head + column + " = ?", lookup);
     if (m.found()) return m;
-  } catch (const std::exception&) {
-    // A lookup longer than the column: only the trimmed comparison can take it.
+  } catch (const FbError& e) {
+    // Longer than the column (Firebird refuses the value): no card can hold it.
+    if (e.sqlstate() == kStringTruncation) return miss(lookup);
+    throw;
   }
   return first_match(con, head + client.sql_trim(column) + " = ?", lookup);
 }

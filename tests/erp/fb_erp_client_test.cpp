@@ -80,6 +80,37 @@ TEST_F(FbErpClientTest, NextInvoiceNumberIsTheHighestOfTheLiteralPrefixPlusOne) 
   }
 }
 
+TEST_F(FbErpClientTest, RememberedNumberFollowsLaterRowsAndDeletions) {
+  auto insert = [](const char* table, const char* column, int64_t key, const std::string& no) {
+    exec(std::string("INSERT INTO ") + table + " (BLKODU, " + column + ") VALUES (?, ?)", {key, no});
+  };
+  for (int i = 1; i <= 50; ++i) insert("FATURA", "FATURA_NO", 800000 + i, numbered_run("GR%04d", i, i)[0]);
+  insert("FATURA", "FATURA_NO", 800060, "MN0003");
+  auto c = client();
+  StatementLog log;
+  RecordingConnection con(open(), log);
+  EXPECT_EQ(invoice::next_fatura_no(c, con, "GR0001"), "GR0051");
+  const size_t prefix_reads = log.count_containing("ORDER BY");
+  EXPECT_EQ(prefix_reads, 2u);  // invoice numbers, stock-move numbers
+  con.commit();
+
+  insert("FATURA", "FATURA_NO", 800070, "GR0051");  // written by another connection meanwhile
+  insert("STOKHR", "EVRAK_NO", 800071, "GR0052");
+  EXPECT_EQ(invoice::next_fatura_no(c, con, "GR0001"), "GR0053");
+  const size_t reads_after = log.count_containing("ORDER BY");
+  EXPECT_EQ(reads_after, prefix_reads + 1);  // stock moves had no GR number to remember
+  EXPECT_EQ(invoice::next_fatura_no(c, con, "GR0001"), "GR0053");
+  EXPECT_EQ(log.count_containing("ORDER BY"), reads_after);  // only the rows written since
+  con.commit();
+
+  exec("DELETE FROM STOKHR WHERE EVRAK_NO = 'GR0052'");
+  exec("DELETE FROM FATURA WHERE FATURA_NO = 'GR0051'");
+  EXPECT_EQ(invoice::next_fatura_no(c, con, "GR0001"), "GR0051");
+  con.close();
+  exec("DELETE FROM FATURA WHERE BLKODU > 800000");
+  exec("DELETE FROM STOKHR WHERE BLKODU > 800000");
+}
+
 TEST_F(FbErpClientTest, SequencesDrawFromGenerators) {
   auto c = client();
   auto con = open();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "db/firebird.h"
+#include "db/firebird_erp.h"
 #include "support/fb_test_db.h"
 
 namespace qorvel::db {
@@ -54,6 +55,45 @@ TEST(SampleStore, HoldsEveryCaseTheProgramHandles) {
   EXPECT_GT(discounted, 0);
   EXPECT_GE(client.list_kaydeden().size(), 5u);
   EXPECT_GE(client.list_sube_kodlari().size(), 3u);
+}
+
+TEST(SampleStore, GrowsToTheSizeAskedWithEveryNumberSeriesContinued) {
+  testing::TempDir dir;
+  std::filesystem::path file = dir.path() / "buyuk.fdb";
+  auto run = [&](const std::string& options) {
+    return std::system((std::string(QORVEL_SAMPLE_DB_TOOL) + " " + options + " > /dev/null 2>&1").c_str());
+  };
+  EXPECT_NE(run("--invoices x '" + file.string() + "'"), 0);
+  EXPECT_NE(run("--pending '" + file.string() + "'"), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(run("--invoices 300 --stock-cards 400 --pending 150 '" + file.string() + "'"), 0);
+
+  FbConnectParams p;
+  p.database = file.string();
+  auto conn = open_firebird(p);
+  auto scalar = [&](const std::string& sql) { return conn->execute(sql).rows.at(0).at(0).as_int(); };
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM FATURA"), 303);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM STOK"), 400);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM BEKLEME_LISTESI"), 150);
+  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT BARKODU) FROM STOK WHERE BARKODU IS NOT NULL"),
+            scalar("SELECT COUNT(*) FROM STOK WHERE BARKODU IS NOT NULL"));
+  // Every invoice has its lines, stock moves and debit; closed ones their collection and cash row.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM FATURA f WHERE f.BLKODU > 3 AND NOT EXISTS "
+                   "(SELECT 1 FROM FATURAHR h WHERE h.BLFTKODU = f.BLKODU)"),
+            0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM FATURAHR"), scalar("SELECT COUNT(*) FROM STOKHR WHERE ENTEGRASYON LIKE 'FT!_%' ESCAPE '!'"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM KASAHR"), 200);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM CARIHR"), 500);
+  EXPECT_EQ(scalar("SELECT MON$FORCED_WRITES FROM MON$DATABASE"), 1);
+  EXPECT_GT(scalar("SELECT GEN_ID(FATURA_GEN, 1) FROM RDB$DATABASE"), scalar("SELECT MAX(BLKODU) FROM FATURA"));
+
+  // GR continues after the sample's GR0042 beside the longer GRE2026 numbers.
+  FirebirdErpClient erp([&] { return open_firebird(p); });
+  auto erp_con = erp.connect();
+  EXPECT_EQ(erp.collect_document_numbers(*erp_con, "GR"), (std::vector<std::string>{"GR0162", "GR0162"}));
+  EXPECT_EQ(erp.collect_document_numbers(*erp_con, "MN"), (std::vector<std::string>{"MN0067", "MN0067"}));
+  EXPECT_EQ(erp.collect_document_numbers(*erp_con, "GRE2026"),
+            (std::vector<std::string>{"GRE2026000000090", "GRE2026000000090"}));
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ TEST(PendingRows, FilterHidesInvoicedAndSearchesEveryTextField) {
   auto searched = filter_rows(rows, "  GR ", true);
   EXPECT_EQ(searched.label, "Gösterilen: 2 / 10");
   ASSERT_EQ(searched.shown.size(), 2u);
-  EXPECT_EQ(searched.shown[0].blkodu, 105);
-  EXPECT_EQ(searched.shown[1].blkodu, 106);
+  EXPECT_EQ(rows[searched.shown[0]].blkodu, 105);
+  EXPECT_EQ(rows[searched.shown[1]].blkodu, 106);
 
   EXPECT_EQ(filter_rows(rows, "gr", false).shown.size(), 3u);
   EXPECT_EQ(filter_rows(rows, "easf1", false).shown.size(), 1u);

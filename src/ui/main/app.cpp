@@ -98,7 +98,7 @@ void QorvelApp::_reload_db_config() {
 
 void QorvelApp::_update_invoice_button() {
   int selected = 0;
-  if (tree_) selected = static_cast<int>(_selected_rows().size());
+  if (tree_) selected = static_cast<int>(_selected_indices().size());
   const InvoiceButtonLook look = invoice_button_look(dbf_.invoice_enabled, selected);
   QPushButton* b = toolbar_->invoice_button;
   b->setText(qs(look.text));

@@ -54,7 +54,8 @@ class QorvelApp : public QMainWindow {
   const config::DbSettingsFile& dbf() const { return dbf_; }
   bool demo_mode() const { return demo_mode_; }
   const std::vector<db::BeklemeRow>& rows() const { return rows_; }
-  const std::vector<db::BeklemeRow>& filtered() const { return filtered_; }
+  // Copies of the shown records, for a command that takes them away.
+  std::vector<db::BeklemeRow> filtered() const;
 
   void _set_status(const QString& text, Tone tone = Tone::normal);
   void _reload_db_config();
@@ -67,7 +68,7 @@ class QorvelApp : public QMainWindow {
   void _reselect_bekleme(int64_t blkodu);
   void _apply_filter();
   void _load_rows(std::vector<db::BeklemeRow> rows);
-  void _fill_tree(const std::vector<db::BeklemeRow>& rows);
+  void _fill_tree();
   void _on_select();
   void _sync_check_column();
   void _update_selection_info();
@@ -76,6 +77,8 @@ class QorvelApp : public QMainWindow {
   void _clear_detail();
   // Selected records in list order; the first of them.
   std::vector<db::BeklemeRow> _selected_rows() const;
+  // Positions in rows_ of the selected list rows, top to bottom.
+  std::vector<size_t> _selected_indices() const;
   std::optional<db::BeklemeRow> _selected_row() const;
   bool _ensure_bekleme_filter();
   void _change_kaydeden_filter();
@@ -137,7 +140,7 @@ class QorvelApp : public QMainWindow {
   config::AppConfig cfg_;
   config::DbSettingsFile dbf_;
   std::vector<db::BeklemeRow> rows_;
-  std::vector<db::BeklemeRow> filtered_;
+  std::vector<size_t> filtered_;  // positions in rows_ of the shown rows
   bool demo_mode_ = false;
   bool balanced_ = false;
   Tone status_tone_ = Tone::normal;

@@ -88,6 +88,7 @@ void QorvelApp::_refresh_list(std::optional<int64_t> select_blkodu) {
     _enter_demo(false);
   } catch (const std::exception& e) {
     rows_.clear();
+    filtered_.clear();  // positions into the rows just dropped
     _enter_demo(true);
     show_demo_rows();
     _set_status(QStringLiteral("Bağlantı hatası — demo gösteriliyor"), Tone::error);
@@ -152,17 +153,24 @@ void QorvelApp::_apply_filter() {
       filter_rows(rows_, search_->text().toStdString(), hide_invoiced_->isChecked());
   filtered_ = std::move(result.shown);
   filter_info_->setText(qs(result.label));
-  _fill_tree(filtered_);
+  _fill_tree();
 }
 
-void QorvelApp::_fill_tree(const std::vector<db::BeklemeRow>& rows) {
+std::vector<db::BeklemeRow> QorvelApp::filtered() const {
+  std::vector<db::BeklemeRow> out;
+  out.reserve(filtered_.size());
+  for (size_t i : filtered_) out.push_back(rows_[i]);
+  return out;
+}
+
+void QorvelApp::_fill_tree() {
   {
     const QSignalBlocker block(tree_);
     tree_->setUpdatesEnabled(false);
     tree_->clear();
     QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    for (size_t pos = 0; pos < rows.size(); ++pos) items.append(pending_item(rows[pos], pos));
+    items.reserve(static_cast<qsizetype>(filtered_.size()));
+    for (size_t pos = 0; pos < filtered_.size(); ++pos) items.append(pending_item(rows_[filtered_[pos]], pos));
     tree_->addTopLevelItems(items);
     tree_->setUpdatesEnabled(true);
   }
@@ -170,24 +178,31 @@ void QorvelApp::_fill_tree(const std::vector<db::BeklemeRow>& rows) {
   _sync_check_column();
   _update_selection_info();
 }
-std::vector<db::BeklemeRow> QorvelApp::_selected_rows() const {
-  std::vector<db::BeklemeRow> out;
+std::vector<size_t> QorvelApp::_selected_indices() const {
+  std::vector<size_t> out;
   if (!tree_) return out;
   for (int i = 0; i < tree_->topLevelItemCount() && i < static_cast<int>(filtered_.size()); ++i) {
-    if (tree_->topLevelItem(i)->isSelected()) out.push_back(filtered_[static_cast<size_t>(i)]);
+    const size_t row = filtered_[static_cast<size_t>(i)];
+    if (row < rows_.size() && tree_->topLevelItem(i)->isSelected()) out.push_back(row);
   }
   return out;
 }
 
+std::vector<db::BeklemeRow> QorvelApp::_selected_rows() const {
+  std::vector<db::BeklemeRow> out;
+  for (size_t i : _selected_indices()) out.push_back(rows_[i]);
+  return out;
+}
+
 std::optional<db::BeklemeRow> QorvelApp::_selected_row() const {
-  auto rows = _selected_rows();
-  if (rows.empty()) return std::nullopt;
-  return rows.front();
+  const auto selected = _selected_indices();
+  if (selected.empty()) return std::nullopt;
+  return rows_[selected.front()];
 }
 
 void QorvelApp::_sync_check_column() { checks_->sync(); }
 void QorvelApp::_update_selection_info() {
-  const int n = static_cast<int>(_selected_rows().size());
+  const int n = static_cast<int>(_selected_indices().size());
   sel_info_->setText(QStringLiteral("Seçili: %1").arg(n));
   set_label_color(sel_info_, n > 0 ? Color::text : Color::text_muted);
   _update_invoice_button();
@@ -204,9 +219,9 @@ void QorvelApp::_clear_detail() { detail_ctl_->clear(); }
 void QorvelApp::_on_select() {
   _sync_check_column();
   _update_selection_info();
-  const auto selected = _selected_rows();
+  const auto selected = _selected_indices();
   if (selected.empty()) return;
-  detail_ctl_->show_row(selected.front(), selected.size());
+  detail_ctl_->show_row(rows_[selected.front()], selected.size());
 }
 void QorvelApp::_reselect_bekleme(int64_t blkodu) {
   for (int i = 0; i < tree_->topLevelItemCount(); ++i) {

@@ -86,12 +86,12 @@ FilterResult filter_rows(const std::vector<db::BeklemeRow>& rows, const std::str
   const std::string q = util::to_lower(util::trim(search_text));
   FilterResult result;
   size_t invoiced = 0;
-  for (const auto& row : rows) {
-    const bool inv = is_invoiced(row);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const bool inv = is_invoiced(rows[i]);
     if (inv) ++invoiced;
     if (hide_invoiced && inv) continue;
-    if (!q.empty() && !matches(row, q)) continue;
-    result.shown.push_back(row);
+    if (!q.empty() && !matches(rows[i], q)) continue;
+    result.shown.push_back(i);
   }
   const size_t shown = result.shown.size();
   const size_t hidden = hide_invoiced ? invoiced : 0;

@@ -54,7 +54,7 @@ struct ProductRowLook {
 ProductRowLook product_row_look(size_t position, double line_total, bool short_of_stock);
 
 struct FilterResult {
-  std::vector<db::BeklemeRow> shown;
+  std::vector<size_t> shown;  // positions in the given rows, in their order; no row is copied
   std::string label;  // "Toplam: n", "Gösterilen: …"
 };
 // Search text (trimmed, lower-cased) over BLKODU, name, customer code, title,

@@ -1,0 +1,136 @@
+// A store's history: the same work on a store grown to a real size (100,000
+// invoices, 30,000 stock cards, 10,000 pending sales) and on the small sample
+// store, and the invoice against its floor on the grown store. Medians of
+// interleaved rounds; the grown store is made once and kept in the build folder.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "db/firebird.h"
+#include "db/firebird_erp.h"
+#include "floor_invoice.h"
+#include "grown_store.h"
+#include "interleaved.h"
+
+namespace {
+
+using namespace qorvel;
+using namespace qorvel::invoice::testing;
+
+constexpr tools::StoreSize kGrown{30000, 10000, 100000};
+constexpr tools::StoreSize kSmall{};
+constexpr tools::StoreSize kSmallPending{300, 500, 0};
+constexpr int kRounds = 15;
+
+std::string loadavg() {
+  std::ifstream f("/proc/loadavg");
+  std::string line;
+  std::getline(f, line);
+  return line;
+}
+
+// A store copy with an invoice service on it and a 20-line closed sale of
+// cards that every sample store holds.
+struct InvoiceStore {
+  explicit InvoiceStore(const tools::StoreSize& size) : copy(size) {
+    auto con = db::open_firebird(copy.params());
+    // Cards of the sample catalogue whose barcode is stored in its plain form.
+    db::ResultSet cards = con->execute(
+        "SELECT FIRST 20 STOKKODU, BARKODU, STOK_ADI, KDV_ORANI, SATIS_FIYATI_1 FROM STOK "
+        "WHERE BLKODU <= 300 AND MOD(BLKODU - 1, 10) IN (0, 1, 2, 4, 5, 6, 8) ORDER BY BLKODU");
+    for (size_t i = 0; i < cards.rows.size(); ++i) {
+      const db::Row& r = cards.rows[i];
+      const double miktar = 1.0 + static_cast<double>(i % 3);
+      const double fiyat = r[4].as_double();
+      products.push_back({r[0].as_text(), r[1].as_text(), r[2].as_text(), miktar, r[3].as_double(), fiyat,
+                          fiyat * miktar});
+    }
+    carikodu = con->execute("SELECT CARIKODU FROM CARI WHERE BLKODU = 1").rows.at(0).at(0).as_text();
+    con->close();
+    service = make_service();
+  }
+  std::unique_ptr<invoice::WolvoxInvoiceService> make_service() {
+    auto client = std::make_unique<db::FirebirdErpClient>([this] { return db::open_firebird(copy.params()); });
+    invoice::InvoiceServiceEnv env;
+    env.folders = archive::RecordFolders{appdata.path() / "Qorvel", appdata.path() / "exe"};
+    env.clock = &clock;
+    env.diagnostics = &quiet;
+    return std::make_unique<invoice::WolvoxInvoiceService>(invoice_settings(), std::move(client), env);
+  }
+  void one_invoice() {
+    invoice::InvoiceResult res = service->create_from_bekleme(bekleme(++key, carikodu, products), std::nullopt, true);
+    if (!res.success) {
+      std::fprintf(stderr, "invoice failed: %s\n", res.message.c_str());
+      std::exit(1);
+    }
+  }
+  void one_floor() {
+    auto con = db::open_firebird(copy.params());
+    bench::write_floor(*con, bench::make_floor_rows(++floor_key));
+  }
+
+  bench::StoreCopy copy;
+  testing::TempDir appdata{"qorvel-app"};
+  util::FixedClock clock{util::LocalTime{2026, 12, 15, 10, 0, 0}};
+  std::ostringstream quiet;
+  std::vector<ProductSpec> products;
+  std::string carikodu;
+  std::unique_ptr<invoice::WolvoxInvoiceService> service;
+  int64_t key = 5'000'000;
+  int64_t floor_key = 9'000'000;
+};
+
+void invoices() {
+  InvoiceStore small(kSmall), grown(kGrown);
+  for (int i = 0; i < 2; ++i) small.one_invoice(), grown.one_invoice(), grown.one_floor();  // warm caches
+  auto m = bench::interleaved_medians({{"empty store", [&] { small.one_invoice(); }},
+                                       {"grown store", [&] { grown.one_invoice(); }},
+                                       {"floor on the grown store", [&] { grown.one_floor(); }}},
+                                      kRounds);
+  for (const auto& [name, t] : m) bench::print_median("20-line closed invoice, " + name, t);
+  // A new client reads each prefix's numbers once; later invoices read only what came since.
+  grown.service.reset();
+  grown.service = grown.make_service();
+  const auto start = std::chrono::steady_clock::now();
+  grown.one_invoice();
+  std::printf("  first invoice of a new service on the grown store: %.3f ms\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
+  bench::print_ratio("invoice_grown_vs_empty", m["grown store"], m["empty store"], 1.3);
+  bench::print_ratio("invoice_grown_vs_floor", m["grown store"], m["floor on the grown store"], 1.5);
+}
+
+void pending_list() {
+  bench::StoreCopy small(kSmallPending), grown(kGrown);
+  auto client = [](const bench::StoreCopy& c) {
+    config::FirebirdSettings s;
+    s.host = "";
+    s.database = c.file.string();
+    return db::FirebirdClient(s);
+  };
+  db::FirebirdClient few = client(small), many = client(grown);
+  auto list = [](db::FirebirdClient& c) {
+    if (c.list_bekleme(500).size() != 500) {
+      std::fprintf(stderr, "list_bekleme: wrong row count\n");
+      std::exit(1);
+    }
+  };
+  list(few), list(many);
+  auto m = bench::interleaved_medians(
+      {{"500 of 500", [&] { list(few); }}, {"500 of 10,000", [&] { list(many); }}}, kRounds);
+  for (const auto& [name, t] : m) bench::print_median("list_bekleme " + name, t);
+  bench::print_ratio("list_bekleme_500_of_10000_vs_500_of_500", m["500 of 10,000"], m["500 of 500"], 1.3);
+}
+
+}  // namespace
+
+int main() {
+  bench::cached_store(kGrown);  // made before any timing
+  std::printf("load before: %s\n", loadavg().c_str());
+  invoices();
+  pending_list();
+  std::printf("load after: %s\n", loadavg().c_str());
+  return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Ratios that hold on a busy machine: the cases of one comparison run in turn,
+// round after round, so that a burst of other load falls on all of them, and
+// each case counts by its median. Lines read "RATIO <name> <value> goal <value>".
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qorvel::bench {
+
+using Case = std::pair<std::string, std::function<void()>>;
+
+inline double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Median seconds per case over `rounds` rounds; each round runs every case once.
+inline std::map<std::string, double> interleaved_medians(const std::vector<Case>& cases, int rounds) {
+  std::map<std::string, std::vector<double>> samples;
+  for (int r = 0; r < rounds; ++r) {
+    for (const auto& [name, run] : cases) {
+      const auto start = std::chrono::steady_clock::now();
+      run();
+      samples[name].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  std::map<std::string, double> out;
+  for (auto& [name, v] : samples) out[name] = median(std::move(v));
+  return out;
+}
+
+inline void print_ratio(const std::string& name, double mine, double floor, double goal) {
+  std::printf("RATIO %s %.3f goal %.2f\n", name.c_str(), floor > 0 ? mine / floor : 0.0, goal);
+  std::fflush(stdout);
+}
+
+inline void print_median(const std::string& name, double seconds) {
+  std::printf("  %s: median %.3f ms\n", name.c_str(), seconds * 1e3);
+}
+
+}  // namespace qorvel::bench
