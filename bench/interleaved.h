@@ -4,6 +4,7 @@
 // each case counts by its median. Lines read "RATIO <name> <value> goal <value>".
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -22,14 +23,27 @@ inline double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+enum class Clock { wall, thread_cpu };
+
+inline double seconds_now(Clock clock) {
+  if (clock == Clock::wall)
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // Median seconds per case over `rounds` rounds; each round runs every case once.
-inline std::map<std::string, double> interleaved_medians(const std::vector<Case>& cases, int rounds) {
+// Work that waits on nothing but memory and the processor is best timed by the
+// thread's CPU clock: other processes' turns on a busy machine then do not count.
+inline std::map<std::string, double> interleaved_medians(const std::vector<Case>& cases, int rounds,
+                                                         Clock clock = Clock::wall) {
   std::map<std::string, std::vector<double>> samples;
   for (int r = 0; r < rounds; ++r) {
     for (const auto& [name, run] : cases) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = seconds_now(clock);
       run();
-      samples[name].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      samples[name].push_back(seconds_now(clock) - start);
     }
   }
   std::map<std::string, double> out;

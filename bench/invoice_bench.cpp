@@ -13,6 +13,7 @@
 
 namespace {
 
+using qorvel::bench::FloorRows;
 using qorvel::bench::make_floor_rows;
 using qorvel::bench::write_floor;
 

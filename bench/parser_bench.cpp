@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     const Corpus& c = corpus(f);
     auto m = qorvel::bench::interleaved_medians({{"floor", [&] { g_sink = memchr_pass(c.records); }},
                                                  {"parse", [&] { g_sink = parse_all(c.records); }}},
-                                                rounds);
+                                                rounds, qorvel::bench::Clock::thread_cpu);
     std::printf("  %s: memchr %.3f ms, parse_dataset %.3f ms over %zu bytes\n", forms[f], m["floor"] * 1e3,
                 m["parse"] * 1e3, c.bytes);
     qorvel::bench::print_ratio(std::string("parse_dataset_") + forms[f] + "_vs_memchr", m["parse"], m["floor"], 25);
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
       {{"floor", [&] { g_sink = memchr_pass(one); }},
        {"remove", [&] { g_sink = remove_recnos_from_dataset(record40(), {2, 17, 33}).size(); }},
        {"totals", [&] { g_sink = static_cast<size_t>(compute_iskonto_totals(products, isk).genel); }}},
-      rounds * 20);
+      rounds * 20, qorvel::bench::Clock::thread_cpu);
   std::printf("  remove_recnos_from_dataset, 40 products: %.1fx memchr\n", m["remove"] / m["floor"]);
   std::printf("  compute_iskonto_totals, 40 products: %.1fx memchr\n", m["totals"] / m["floor"]);
   return 0;

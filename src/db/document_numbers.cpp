@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/erp_client.h"
+#include "db/firebird_erp.h"
 #include "util/text.h"
 
 namespace qorvel::db {
@@ -79,8 +80,18 @@ std::optional<Candidate> scan_prefix(Connection& con, const ErpClient& client, c
 
 }  // namespace
 
+int64_t ErpClient::key_mark(Connection& con, const std::string& table, const std::string& sequence) {
+  // Firebird reads a maximum through an ascending index row by row; its
+  // generator holds the same mark. SQL Server finds it at the end of the key.
+  ResultSet rs = is_firebird() ? con.execute("SELECT GEN_ID(" + checked_generator_name(sequence) +
+                                             ", 0) FROM RDB$DATABASE")
+                               : con.execute("SELECT MAX(BLKODU) FROM " + table);
+  return rs.rows.empty() || rs.rows[0].empty() || rs.rows[0][0].is_null() ? 0 : rs.rows[0][0].as_int();
+}
+
 std::optional<std::string> ErpClient::highest_document_number(Connection& con, const std::string& column,
-                                                              const std::string& table, std::string_view prefix) {
+                                                              const std::string& table, const std::string& sequence,
+                                                              std::string_view prefix) {
   const size_t prefix_chars = util::utf8_length(prefix);
   if (prefix_chars >= kNumberWidth) return std::nullopt;
   const std::string p(prefix);
@@ -121,20 +132,23 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   range += " AND " + column + " >= ? AND " + column + " <= ?";
   params.emplace_back(p + "0");
   params.emplace_back(p + std::string(kNumberWidth - prefix_chars, '9'));
-  // The highest key first: a row written meanwhile is then read again, never lost.
-  ResultSet keys = con.execute("SELECT MAX(BLKODU) FROM " + table + " WHERE " + range, params);
+  // The key mark first: a row written meanwhile is then read again, never lost.
+  const int64_t high_key = key_mark(con, table, sequence);
   std::optional<Candidate> best = scan_prefix(con, *this, column, table, range, params, prefix_chars);
   if (!best) return std::nullopt;  // nothing to remember: the next read of the prefix is as short
-  if (!keys.rows.empty() && !keys.rows[0].empty() && !keys.rows[0][0].is_null())
-    number_marks_[mark_key] = NumberMark{best->text, keys.rows[0][0].as_int()};
+  number_marks_[mark_key] = NumberMark{best->text, high_key};
   return best->text;
 }
 
 std::vector<std::string> ErpClient::collect_document_numbers(Connection& con, std::string_view prefix) {
   std::vector<std::string> numbers;
-  if (auto n = highest_document_number(con, "FATURA_NO", table_sql("FATURA"), prefix)) numbers.push_back(*n);
+  const std::string fatura_gen = sequences().fatura.empty() ? "FATURA_GEN" : sequences().fatura;
+  const std::string stokhr_gen = sequences().stokhr.empty() ? "STOKHR_GEN" : sequences().stokhr;
+  if (auto n = highest_document_number(con, "FATURA_NO", table_sql("FATURA"), fatura_gen, prefix))
+    numbers.push_back(*n);
   try {
-    if (auto n = highest_document_number(con, "EVRAK_NO", table_sql("STOKHR"), prefix)) numbers.push_back(*n);
+    if (auto n = highest_document_number(con, "EVRAK_NO", table_sql("STOKHR"), stokhr_gen, prefix))
+      numbers.push_back(*n);
   } catch (const std::exception&) {
     // Stock-move numbers only add certainty; the invoice numbers suffice.
   }

@@ -174,8 +174,12 @@ class ErpClient {
   // among them, and later calls read only rows with higher keys (keys come
   // from generators and only grow), after checking that the remembered number
   // is still there (else they read the prefix again).
+  // `sequence` draws the table's keys.
   std::optional<std::string> highest_document_number(Connection& con, const std::string& column,
-                                                     const std::string& table, std::string_view prefix);
+                                                     const std::string& table, const std::string& sequence,
+                                                     std::string_view prefix);
+  // A key at least as high as every key the table holds now.
+  int64_t key_mark(Connection& con, const std::string& table, const std::string& sequence);
   // Full pending record from the pending list when the client offers it (SQL
   // Server); absent otherwise. Runs on its own connection.
   virtual std::optional<ErpRecord> get_bekleme_full(int64_t /*blkodu*/) { return std::nullopt; }

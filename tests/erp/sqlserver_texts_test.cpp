@@ -105,7 +105,7 @@ TEST(SqlServerTexts, DocumentNumbersReadOnlyTheLiteralPrefixThroughARange) {
   c.collect_document_numbers(con, "G[_");
   ASSERT_EQ(c.log.size(), 4u);
   const std::string range = "FATURA_NO LIKE ? ESCAPE '!' AND FATURA_NO >= ? AND FATURA_NO <= ?";
-  EXPECT_EQ(c.log[0].first, "SELECT MAX(BLKODU) FROM [ERP9]..FATURA WHERE " + range);
+  EXPECT_EQ(c.log[0].first, "SELECT MAX(BLKODU) FROM [ERP9]..FATURA");
   EXPECT_EQ(c.log[1].first, "SELECT TOP 16 FATURA_NO FROM [ERP9]..FATURA WHERE " + range +
                                 " AND LEN(FATURA_NO) <= ? ORDER BY LEN(FATURA_NO) DESC, FATURA_NO DESC");
   EXPECT_EQ(c.log[1].second, (db::Params{"G![!_%", "G[_0", "G[_" + std::string(17, '9'), 20}));
