@@ -45,6 +45,10 @@ TEST(PendingRows, BranchDecidesTheFillElseTheStripe) {
   EXPECT_TRUE(pending_row_look(empty, 0).muted);
   empty.dataset = "  ";
   EXPECT_TRUE(pending_row_look(empty, 0).muted);
+  empty.dataset = " \u00A0\u2009\r\n";  // white space beyond ASCII is blank too
+  EXPECT_TRUE(pending_row_look(empty, 0).muted);
+  empty.dataset = "\u00A0<[ProductList]>";
+  EXPECT_FALSE(pending_row_look(empty, 0).muted);
   EXPECT_FALSE(pending_row_look(row(1), 0).muted);
 }
 

@@ -11,8 +11,15 @@ bool contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
+// Not blank: decided at the first character that is no ASCII blank, so that a
+// product list of many kilobytes is not copied on every redraw of the list.
 bool has_products(const db::BeklemeRow& row) {
-  return row.dataset && !util::trim(*row.dataset).empty();
+  if (!row.dataset) return false;
+  const std::string& d = *row.dataset;
+  const size_t first = d.find_first_not_of(" \t\r\n\v\f");
+  if (first == std::string::npos) return false;
+  if (static_cast<unsigned char>(d[first]) < 0x80) return true;
+  return !util::trim(d).empty();  // maybe another white space (U+00A0 …): the full rule
 }
 
 bool matches(const db::BeklemeRow& row, const std::string& q) {
