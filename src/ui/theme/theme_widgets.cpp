@@ -127,7 +127,9 @@ void set_label_color(QLabel* label, Color fg, std::optional<Color> bg, const QSt
              .arg(font.family())
              .arg(font.pointSize())
              .arg(font.bold() ? "bold" : "normal", extra);
-  label->setStyleSheet(css);
+  // A style sheet set again re-styles and re-lays out the label all the same:
+  // labels refreshed on every keystroke keep theirs when nothing changed.
+  if (label->styleSheet() != css) label->setStyleSheet(css);
 }
 
 QPushButton* primary_button(QWidget* parent, const QString& text, Command command) {
