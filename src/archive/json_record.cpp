@@ -43,7 +43,7 @@ std::optional<int64_t> to_int(const Json& v) {
     if (std::isfinite(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(d);
   }
   if (v.is_string()) {
-    std::string s = util::trim_ascii(v.get<std::string>());
+    std::string s = util::trim(v.get<std::string>());
     int64_t n = 0;
     const char* first = s.data() + (s.starts_with('+') ? 1 : 0);
     auto [end, ec] = std::from_chars(first, s.data() + s.size(), n);

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "util/errors.h"
+#include "util/numbers.h"
 
 namespace qorvel::db::odbc {
 
@@ -127,7 +128,11 @@ Value decimal_value(const std::string& s) {
     } else if (c == '.' || c == ',') {
       frac = true;
     } else if (c >= '0' && c <= '9') {
-      if (++digits > 18) return Value(std::stod(s));
+      if (++digits > 18) {
+        // Beyond 64-bit digits: a double, read without the C locale's decimal mark.
+        std::optional<double> v = util::parse_number(s);
+        return v ? Value(*v) : Value(s);
+      }
       acc = acc * 10 + (c - '0');
       if (frac) --d.scale;
     } else if (c != '+' && c != ' ') {

@@ -1,7 +1,6 @@
 #include "invoice/bekleme_update.h"
 
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <iostream>
 
@@ -33,12 +32,6 @@ struct Run {
 
 PartialUpdateResult not_ok(const Run& run, std::string note) {
   return {false, std::move(note), run.blkodu, std::nullopt, {}};
-}
-
-std::string amount_text(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", util::round_to(v, 2));
-  return buf;
 }
 
 // A failed read counts as no row.
@@ -112,8 +105,8 @@ PartialUpdateResult finish_record(const Run& run, double transferred_total, cons
 std::string check_read_back(const parser::PartialBeklemePlan& plan, const db::BeklemeRow& back,
                             const Products& parsed) {
   if (std::fabs(back.toplam - plan.new_total) > 0.05)
-    return "Kalan TOPLAM uyuşmuyor (beklenen " + amount_text(plan.new_total) + ", okunan " +
-           amount_text(back.toplam) + ").";
+    return "Kalan TOPLAM uyuşmuyor (beklenen " + util::fixed_text(plan.new_total, 2) + ", okunan " +
+           util::fixed_text(back.toplam, 2) + ").";
   if (static_cast<int>(parsed.size()) != plan.remaining_count)
     return "Kalan ürün sayısı uyuşmuyor (beklenen " + std::to_string(plan.remaining_count) + ", okunan " +
            std::to_string(parsed.size()) + ").";

@@ -1,6 +1,5 @@
 #include "invoice/wolvox.h"
 
-#include <cstdio>
 #include <iostream>
 #include <set>
 
@@ -10,6 +9,7 @@
 #include "invoice/invoice_writer.h"
 #include "invoice/statement_cache.h"
 #include "util/errors.h"
+#include "util/numbers.h"
 #include "util/text.h"
 
 namespace qorvel::invoice {
@@ -52,12 +52,6 @@ std::optional<std::string> customer_code_error(const std::vector<db::BeklemeRow>
   return "Tek fatura için tüm kayıtların aynı CARIKODU olması gerekir (bulunan: " + list + ").";
 }
 
-std::string money_text(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
 void close_quietly(db::Connection& con) {
   try {
     con.close();
@@ -83,7 +77,7 @@ InvoiceResult success(const db::ErpClient& client, const InvoicePlan& plan, size
   r.message = "Fatura oluşturuldu (" + client.label() + "): " + w.fatura_no + " — " +
               std::to_string(w.lines) + " satır / " + std::to_string(records) +
               " bekleme (BLKODU=" + std::to_string(w.blftkodu) + ", Cari=" + plan.carikodu +
-              ", Toplam=" + money_text(w.toplam) + ")" + suffix + ".";
+              ", Toplam=" + util::fixed_text(w.toplam, 2) + ")" + suffix + ".";
   return r;
 }
 

@@ -16,8 +16,12 @@ std::string format_money(double v);
 std::string format_qty(double v);
 // Short VAT rate: 18, 12.5, 0.5.
 std::string format_rate(double v);
-// Shortest text that reads back as the same double ("0.1", "1e+300" stays exponent).
+// Shortest plain decimal text that reads back as the same double: never an
+// exponent ("100000", "12.5", "0.1", "0.0001"). Locale-independent.
 std::string float_text(double v);
+// Exactly `decimals` decimals with a point, whatever the C locale says
+// ("12.50"); rounds the exact binary value, ties to even.
+std::string fixed_text(double v, int decimals);
 // Plain positional decimal text without exponent, at most `max_decimals`
 // decimals, trailing zeros dropped ("12.5", "100", "0.000001").
 std::string decimal_text(double v, int max_decimals = 6);

@@ -26,6 +26,9 @@ TEST(AdjustBlobTotals, PaidMoneyGoesToTheTransferredPartFirst) {
       {"TOPLAM=1e3;ODENECEK=1E3", 1000, 1.0 / 3, "TOPLAM=0.333333;ODENECEK=0.333333"},
       {"TOPLAM=1e999 A=5=6 =7 X=y", 1000, 500, "TOPLAM=1e999 A=5=6 =7 X=y"},
       {"A=5TOPLAM=1000", 1000, 500, "A=5TOPLAM=500"},
+      // Too small for a double reads as 0 and follows its rule; only overflow stays as written.
+      {"TOPLAM=1e-400^BNAKIT=2e-324^BKALAN=1000", 1000, 600, "TOPLAM=600^BNAKIT=2e-324^BKALAN=600"},
+      {"X_TUTAR=-1e-400^BTOPLAM=1e400", 1000, 600, "X_TUTAR=0^BTOPLAM=1e400"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(adjust_blob_totals(c.text, c.old_total, c.new_total), c.want) << c.text;

@@ -44,6 +44,50 @@ TEST(ParseNumber, AcceptsCommaSignExponentRejectsOverflowAndNan) {
   EXPECT_EQ(parse_number("-3"), -3.0);
   EXPECT_EQ(parse_number("+4.25"), 4.25);
   EXPECT_EQ(parse_number("1e3"), 1000.0);
-  for (const char* bad : {"", "  ", "1.234,50", "abc", "1e999", "nan", "inf", "-inf", "+-1", "12x"})
+  for (const char* bad : {"", "  ", "1.234,50", "abc", "1e999", "nan", "inf", "-inf", "+-1", "12x",
+                          "1000000000000000000000000000000e300", "1e-400x"})
     EXPECT_FALSE(parse_number(bad).has_value()) << bad;
+}
+
+TEST(ParseNumber, UnderflowReadsAsTheNearestDouble) {
+  struct Case {
+    const char* text;
+    double want;
+  } cases[] = {
+      {"1e-400", 0.0},          {"2e-324", 0.0},
+      {"3e-324", 4.9406564584124654e-324},  // the smallest subnormal
+      {"1e-310", 1e-310},       {"+0,001e-400", 0.0},
+      {"0.00000000001e-310", 1e-321}, {"0.00000000001e-320", 0.0},
+      {"123456789e-99999999999999999999", 0.0},
+      {"\u20091e-400\u3000", 0.0},  // Unicode white space around it
+  };
+  for (const Case& c : cases) {
+    std::optional<double> v = parse_number(c.text);
+    ASSERT_TRUE(v.has_value()) << c.text;
+    EXPECT_EQ(*v, c.want) << c.text;
+  }
+  std::optional<double> negative = parse_number("-1e-400");
+  ASSERT_TRUE(negative.has_value());
+  EXPECT_EQ(*negative, 0.0);
+  EXPECT_TRUE(std::signbit(*negative));
+}
+
+TEST(FloatText, ShortestPlainDecimalThatReadsBack) {
+  struct Case {
+    double v;
+    const char* want;
+  } cases[] = {
+      {100000, "100000"}, {12.5, "12.5"}, {0.1, "0.1"}, {0.0001, "0.0001"}, {1e-7, "0.0000001"},
+      {-2.75, "-2.75"},   {0, "0"},       {1e21, "1000000000000000000000"},
+      {123456789012.25, "123456789012.25"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(float_text(c.v), c.want) << c.want;
+  // The extremes stay plain and read back exactly.
+  for (double v : {1.7976931348623157e308, 4.9406564584124654e-324, 2.2250738585072014e-308, 1e300 / 3}) {
+    std::string t = float_text(v);
+    EXPECT_EQ(t.find_first_of("eE"), std::string::npos) << t;
+    EXPECT_EQ(parse_number(t), v) << t;
+  }
+  EXPECT_EQ(fixed_text(2.675, 2), "2.67");
+  EXPECT_EQ(fixed_text(12.5, 2), "12.50");
 }
