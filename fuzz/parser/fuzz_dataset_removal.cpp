@@ -74,7 +74,7 @@ void check_cut(std::string_view in, std::string_view out, bool renumber) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  std::set<int> remove;
+  std::set<int64_t> remove;
   for (int b = 0; b < 7; ++b)
     if (data[0] & (1 << b)) remove.insert(b + 1);
   bool renumber = (data[1] & 1) != 0;

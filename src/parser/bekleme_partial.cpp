@@ -99,7 +99,7 @@ PartialBeklemePlan deletion_plan(int64_t blkodu, double old_total, int transferr
 
 // The stored list cut down to the remaining blocks; checked the way the POS
 // checks it, since the POS deletes a record whose numbering is broken.
-std::string surgical_dataset(std::string_view stored, const std::set<int>& rec_nos,
+std::string surgical_dataset(std::string_view stored, const std::set<int64_t>& rec_nos,
                              const std::vector<BeklemeProduct>& remaining) {
   if (scan::is_blank(stored) || stored.find(PRODUCT_LIST_OPEN) == std::string_view::npos)
     throw ValueError(
@@ -132,7 +132,7 @@ PartialBeklemePlan plan_partial_bekleme_update(
   const FullRowTexts& row = full_row ? *full_row : no_row;
   std::vector<size_t> matched = match_indexes(all_products, transferred);
   std::set<size_t> matched_set(matched.begin(), matched.end());
-  std::set<int> rec_nos;
+  std::set<int64_t> rec_nos;
   std::vector<BeklemeProduct> remaining;
   for (size_t i = 0; i < all_products.size(); ++i) {
     if (matched_set.count(i)) rec_nos.insert(all_products[i].rec_no);

@@ -40,7 +40,7 @@ double number_field(const BlockReader& r, Wanted key, double fallback) {
 }
 
 // The fields are taken last: the values read before them lie in the reader.
-BeklemeProduct make_product(int rec_no, BlockReader& r) {
+BeklemeProduct make_product(int64_t rec_no, BlockReader& r) {
   BeklemeProduct p;
   p.rec_no = rec_no;
   p.stok_kodu = text_field(r, kStokKodu);
@@ -57,7 +57,7 @@ BeklemeProduct make_product(int rec_no, BlockReader& r) {
   return p;
 }
 
-void add_block(std::vector<BeklemeProduct>& out, BlockReader& reader, int rec_no,
+void add_block(std::vector<BeklemeProduct>& out, BlockReader& reader, int64_t rec_no,
                std::string_view body) {
   if (reader.read(body)) out.push_back(make_product(rec_no, reader));
 }

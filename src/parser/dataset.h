@@ -2,6 +2,7 @@
 // The POS product list (the DATASET column): reading it into products,
 // unit prices and line totals, the block-numbering check that the POS
 // enforces, and cutting blocks out of a stored list without re-serialising it.
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,7 +22,7 @@ inline constexpr std::string_view CARET_B = "^B";
 inline constexpr std::string_view CRLF = "\r\n";
 
 struct BeklemeProduct {
-  int rec_no = 0;
+  int64_t rec_no = 0;
   std::string stok_kodu;
   std::string barkodu;
   std::string stok_adi;
@@ -42,7 +43,7 @@ struct BeklemeProduct {
 };
 
 // Never fails: unknown shapes fall back to defaults, blocks without fields are
-// skipped. Block numbers above the range of int read as the largest int.
+// skipped. Block numbers read in full; beyond 64 bits as the largest 64-bit number.
 std::vector<BeklemeProduct> parse_dataset(std::optional<std::string_view> text);
 
 double product_unit_kdv_dahil(const BeklemeProduct& p);
@@ -62,7 +63,7 @@ std::pair<bool, std::string> verify_dataset_recno_blkodu(std::string_view text);
 // Cuts the blocks with the given numbers out of the stored text; every other
 // byte stays. Kept blocks are renumbered 1..n together with their BLKODU.
 std::string remove_recnos_from_dataset(std::optional<std::string_view> stored,
-                                       const std::set<int>& rec_nos, bool renumber = true);
+                                       const std::set<int64_t>& rec_nos, bool renumber = true);
 
 // Copies numbered 1, 2, ... in order.
 std::vector<BeklemeProduct> renumber_products(std::vector<BeklemeProduct> products);

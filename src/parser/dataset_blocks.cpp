@@ -109,7 +109,7 @@ std::pair<bool, std::string> verify_dataset_recno_blkodu(std::string_view text) 
 }
 
 std::string remove_recnos_from_dataset(std::optional<std::string_view> stored,
-                                       const std::set<int>& rec_nos, bool renumber) {
+                                       const std::set<int64_t>& rec_nos, bool renumber) {
   if (!stored || scan::is_blank(*stored)) return std::string(EMPTY_PRODUCT_LIST);
   std::string_view text = *stored, prefix, inner = text, suffix;
   size_t open = text.find(PRODUCT_LIST_OPEN);
@@ -130,7 +130,8 @@ std::string remove_recnos_from_dataset(std::optional<std::string_view> stored,
   out.append(prefix).append(PRODUCT_LIST_OPEN).append(inner.substr(0, blocks.front().marker.pos));
   int kept = 0;
   for (const Block& b : blocks) {
-    if (rec_nos.count(b.marker.number())) continue;
+    // Only a listed number removes a block; a marker beyond 64 bits matches none.
+    if (std::optional<int64_t> n = b.marker.value(); n && rec_nos.count(*n)) continue;
     ++kept;
     if (renumber) append_renumbered(out, b, kept);
     else out.append(b.text);

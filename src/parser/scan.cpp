@@ -1,6 +1,6 @@
 #include "parser/scan.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace qorvel::parser::scan {
@@ -56,14 +56,16 @@ size_t space_before_slow(std::string_view s, size_t pos) {
 
 bool is_blank(std::string_view s) { return trim(s).empty(); }
 
-int Marker::number() const {
-  long long n = 0;
+std::optional<int64_t> Marker::value() const {
+  int64_t n = 0;
   for (char c : digits) {
+    if (n > (INT64_MAX - (c - '0')) / 10) return std::nullopt;
     n = n * 10 + (c - '0');
-    if (n > INT_MAX) return INT_MAX;
   }
-  return static_cast<int>(n);
+  return n;
 }
+
+int64_t Marker::number() const { return value().value_or(INT64_MAX); }
 
 Marker find_marker(std::string_view s, size_t from) {
   const char* base = s.data();

@@ -2,6 +2,8 @@
 // Byte-level scanning shared by the readers of the POS texts. White space is
 // the Unicode White_Space set; invalid UTF-8 is never white space.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qorvel::parser::scan {
@@ -101,8 +103,10 @@ struct Marker {
   size_t pos = std::string_view::npos;
   size_t end = 0;
   std::string_view digits;
-  // N as a number; numbers beyond int read as the largest int.
-  int number() const;
+  // N in full; absent when it lies beyond the 64-bit range.
+  std::optional<int64_t> value() const;
+  // N, or the largest 64-bit number for a marker beyond that range.
+  int64_t number() const;
 };
 Marker find_marker(std::string_view s, size_t from);
 

@@ -49,7 +49,7 @@ TEST(VerifyNumbering, FirstViolationDecides) {
 TEST(RemoveRecnos, CutsBlocksAndRenumbersWithBlkodu) {
   struct Case {
     std::string stored;
-    std::set<int> remove;
+    std::set<int64_t> remove;
     bool renumber;
     std::string want;
   };
@@ -65,6 +65,11 @@ TEST(RemoveRecnos, CutsBlocksAndRenumbersWithBlkodu) {
       // Without an envelope the result gains one; a lower-case marker is rewritten.
       {"[RecNo1] BLKODU=1 A=1 [recno2] BLKODU=2 A=2", {1}, true,
        "<[ProductList]>[RecNo1] BLKODU=1 A=2</[ProductList]>"},
+      // Numbers read in full: only the listed block goes.
+      {"[RecNo2147483647] BLKODU=1 A=1 [RecNo2147483648] BLKODU=2 A=2", {2147483647}, true,
+       "<[ProductList]>[RecNo1] BLKODU=1 A=2</[ProductList]>"},
+      {"[RecNo9223372036854775807] A=1 [RecNo9223372036854775808] A=2", {INT64_MAX}, false,
+       "<[ProductList]>[RecNo9223372036854775808] A=2</[ProductList]>"},
       // A block without BLKODU keeps its number: the two always change together.
       {"<[ProductList]>[RecNo1] BLKODU=1 [RecNo2] A=2 [RecNo3] BLKODU=3</[ProductList]>", {1}, true,
        "<[ProductList]>[RecNo2] A=2 [RecNo2] BLKODU=2</[ProductList]>"},
@@ -164,7 +169,7 @@ TEST(RemoveRecnos, PropertyAnySubsetInEverySeparatorForm) {
     for (std::string sep : {std::string(CTRL_B), std::string(CARET_B), std::string(CRLF)}) {
       Model m = gen.model(sep);
       std::vector<size_t> all, kept;
-      std::set<int> removed;
+      std::set<int64_t> removed;
       for (size_t i = 0; i < m.blocks.size(); ++i) {
         all.push_back(i);
         if (gen.below(3) == 0) removed.insert(int(i) + 1);

@@ -133,6 +133,13 @@ TEST(ParseDataset, NumbersAndDefaults) {
       {"MIKTARI=1.234,50 BIRIMI=", 1.0, 0, "ADET"},
       {"MIKTARI= 3e2 BIRIMI=  PK ", 300, 0, "PK"},
       {"MIKTARI=-2 KDV_ORANI=+1", -2, 1, "ADET"},
+      // Too small for a double reads as the nearest double, 0 or a subnormal.
+      {"MIKTARI=1e-400 KDV_ORANI=2e-324", 0, 0, "ADET"},
+      {"MIKTARI=-1e-400 KDV_ORANI=5e-324", 0, 4.9406564584124654e-324, "ADET"},
+      {"MIKTARI=0,00001e-320 KDV_ORANI=1000e-99999999999999999999", 0, 0, "ADET"},
+      {"MIKTARI=0.0000001e-400 KDV_ORANI=100000e-330", 0, 0, "ADET"},
+      // Too large stays unreadable, also with a negative exponent.
+      {"MIKTARI=1000000000000000000000000000000e300 KDV_ORANI=1e99999999999999999999", 1.0, 0, "ADET"},
   };
   for (const auto& c : cases) {
     auto products = parse_dataset("[RecNo1] STOKKODU=X " + c.fields);
@@ -176,7 +183,10 @@ TEST(ParseDataset, KeysValuesAndBlocks) {
   ASSERT_EQ(outside.size(), 1u);
   EXPECT_EQ(outside[0].rec_no, 1);
   EXPECT_EQ(parse_dataset("</[ProductList]>[RecNo9] A=1 <[ProductList]>").size(), 1u);
-  EXPECT_EQ(parse_dataset("[RecNo99999999999] A=1")[0].rec_no, 2147483647);
+  // Block numbers read in full; beyond 64 bits as the largest 64-bit number.
+  EXPECT_EQ(parse_dataset("[RecNo99999999999] A=1")[0].rec_no, 99999999999);
+  EXPECT_EQ(parse_dataset("[RecNo9223372036854775807] A=1")[0].rec_no, INT64_MAX);
+  EXPECT_EQ(parse_dataset("[RecNo99999999999999999999] A=1")[0].rec_no, INT64_MAX);
 }
 
 TEST(ParseDataset, NeverFailsOnHostileBytes) {
