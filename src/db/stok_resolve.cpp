@@ -14,21 +14,6 @@ namespace {
 constexpr size_t kInListMax = 1500;
 constexpr const char* kStringTruncation = "22001";
 
-bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string compact(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (is_ascii_space(s[i])) continue;
-    if (s.compare(i, 2, "\xC2\xA0") == 0) {  // no-break space
-      ++i;
-      continue;
-    }
-    out += s[i];
-  }
-  return out;
-}
-
 void add_unique(std::vector<std::string>& list, std::string value) {
   value = util::trim(value);
   if (!value.empty() && std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
@@ -85,7 +70,7 @@ std::vector<std::string> barcode_candidates(std::string_view code) {
   std::string trimmed = util::trim(code);
   if (trimmed.empty()) return out;
   add_unique(out, trimmed);
-  std::string packed = compact(trimmed);
+  std::string packed = util::remove_white_space(trimmed);
   add_unique(out, packed);
   std::string digits;
   for (char c : packed)
@@ -97,7 +82,8 @@ std::vector<std::string> barcode_candidates(std::string_view code) {
     if (digits.size() == 13) add_unique(out, "0" + digits);
   }
   size_t zeros = packed.find_first_not_of('0');
-  if (zeros != std::string::npos && zeros > 0 && packed.size() - zeros >= 8) add_unique(out, packed.substr(zeros));
+  if (zeros != std::string::npos && zeros > 0 && util::utf8_length(packed.substr(zeros)) >= 8)
+    add_unique(out, packed.substr(zeros));
   return out;
 }
 

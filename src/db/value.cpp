@@ -1,9 +1,11 @@
 #include "db/value.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "util/numbers.h"
+#include "util/text.h"
 
 namespace qorvel::db {
 
@@ -40,6 +42,15 @@ double Value::as_double(double def) const {
 int64_t Value::as_int(int64_t def) const {
   if (is<int64_t>()) return get<int64_t>();
   if (is<bool>()) return get<bool>() ? 1 : 0;
+  if (is<std::string>()) {
+    // Whole numbers in full: through a double they would lose digits past 2^53.
+    std::string t = util::trim(get<std::string>());
+    const char* first = t.data() + (t.starts_with('+') ? 1 : 0);
+    const char* last = t.data() + t.size();
+    int64_t n = 0;
+    auto [end, ec] = std::from_chars(first, last, n);
+    if (ec == std::errc() && end == last && first != last && !(first > t.data() && *first == '-')) return n;
+  }
   if (is<double>() || is<Decimal>() || is<std::string>()) {
     double d = as_double(std::nan(""));
     if (std::isnan(d) || std::fabs(d) > 9.2e18) return def;

@@ -64,6 +64,19 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(begin, end - begin));
 }
 
+std::string remove_white_space(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  int32_t i = 0, n = static_cast<int32_t>(s.size());
+  while (i < n) {
+    int32_t start = i;
+    UChar32 c;
+    U8_NEXT(s.data(), i, n, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) out.append(s.data() + start, static_cast<size_t>(i - start));
+  }
+  return out;
+}
+
 std::string trim_ascii(std::string_view s) {
   auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   size_t b = 0, e = s.size();
@@ -92,6 +105,9 @@ std::string utf8_replace_invalid(std::string_view bytes) {
 }
 
 bool decode_cp1254(std::string_view bytes, std::string& out) {
+  // Bytes the code page leaves undefined; ICU would pass them as C1 controls.
+  for (unsigned char c : bytes)
+    if (c == 0x81 || c == 0x8D || c == 0x8E || c == 0x8F || c == 0x90 || c == 0x9D || c == 0x9E) return false;
   UErrorCode err = U_ZERO_ERROR;
   UConverter* conv = ucnv_open("windows-1254", &err);
   if (U_FAILURE(err)) return false;

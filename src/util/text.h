@@ -14,6 +14,8 @@ bool casefold_equal(std::string_view a, std::string_view b);
 
 // Removes Unicode white space at both ends.
 std::string trim(std::string_view s);
+// Removes every Unicode white-space character, wherever it stands.
+std::string remove_white_space(std::string_view s);
 // Removes only ASCII white space (what SQL TRIM and most POS fields mean).
 std::string trim_ascii(std::string_view s);
 
@@ -23,7 +25,8 @@ std::string utf8_replace_invalid(std::string_view bytes);
 // Bytes as UTF-8, else Windows-1254, else Latin-1 (which always succeeds).
 // A UTF-8 byte-order mark stays as U+FEFF.
 std::string decode_bytes(std::string_view bytes);
-// Windows-1254 bytes to UTF-8; false when a byte has no mapping.
+// Windows-1254 bytes to UTF-8; false when a byte is one the code page leaves
+// undefined (0x81, 0x8D, 0x8E, 0x8F, 0x90, 0x9D, 0x9E).
 bool decode_cp1254(std::string_view bytes, std::string& out);
 std::string decode_latin1(std::string_view bytes);
 

@@ -16,11 +16,22 @@ TEST(BeklemeCodecs, DecodeBekleme) {
       {Value(Bytes{"\xDE" "ube"}), "Şube"},                      // Windows-1254
       {Value(Bytes{"\xC5\x9E" "ube"}), "Şube"},                  // UTF-8
       {Value(Bytes{"\x81\x8D"}), "\xC2\x81\xC2\x8D"},            // only Latin-1 reads it
+      {Value(Bytes{"\xDD\x81\xFE"}), "Ý\u0081þ"},               // 0x81 is no Windows-1254 byte
       {Value(Bytes{"\xEF\xBB\xBF" "a"}), "\xEF\xBB\xBF" "a"},    // the BOM stays as U+FEFF
       {Value(Bytes{""}), ""},
       {Value(12), "12"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_bekleme_text(c.in), c.out) << c.in.as_text();
+}
+
+TEST(ValueNumbers, TextIntegersReadInFullAndUnderflowReadsAsZero) {
+  EXPECT_EQ(Value("9007199254740993").as_int(), 9007199254740993);  // beyond a double's integers
+  EXPECT_EQ(Value(" -9223372036854775807 ").as_int(), -9223372036854775807);
+  EXPECT_EQ(Value("+12").as_int(), 12);
+  EXPECT_EQ(Value("1e3").as_int(), 1000);
+  EXPECT_EQ(Value("+-12").as_int(-1), -1);
+  EXPECT_EQ(Value("99999999999999999999").as_int(-1), -1);
+  EXPECT_EQ(Value("1e-400").as_double(-1), 0.0);
 }
 
 TEST(BeklemeCodecs, EncodeForFirebirdPassesTextUnchanged) {

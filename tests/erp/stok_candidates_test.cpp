@@ -23,6 +23,12 @@ TEST(BarcodeCandidates, VariantsInOrder) {
       {"0007654", {"0007654"}},
       {"A-100", {"A-100", "100"}},
       {"   ", {}},
+      // Every white-space character goes, not only ASCII and U+00A0.
+      {"0\u2009012345678", {"0\u2009012345678", "0012345678", "12345678"}},
+      {"869\u202F000\u30000000012", {"869\u202F000\u30000000012", "8690000000012", "08690000000012"}},
+      // "At least 8 characters" counts characters, not bytes.
+      {"000ÇÇÇÇÇ1", {"000ÇÇÇÇÇ1", "0001"}},
+      {"000ÇÇÇÇÇÇÇ1", {"000ÇÇÇÇÇÇÇ1", "0001", "ÇÇÇÇÇÇÇ1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(barcode_candidates(c.code), c.expected) << c.code;
 }

@@ -27,6 +27,27 @@ TEST(Text, DecodeUtf8ThenCp1254ThenLatin1) {
   EXPECT_EQ(decode_bytes("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");  // BOM stays
 }
 
+TEST(Text, BytesCp1254LeavesUndefinedDecodeAsLatin1) {
+  struct Case {
+    std::string bytes, want;
+  } cases[] = {
+      {"\xDD\x81\xFE", "Ý\u0081þ"}, {"\xDD\x8D\xFE", "Ý\u008Dþ"}, {"\xDD\x8E\xFE", "Ý\u008Eþ"},
+      {"\xDD\x8F\xFE", "Ý\u008Fþ"}, {"\xDD\x90\xFE", "Ý\u0090þ"}, {"\xDD\x9D\xFE", "Ý\u009Dþ"},
+      {"\xDD\x9E\xFE", "Ý\u009Eþ"},
+      // Every other byte has a Windows-1254 meaning.
+      {"\xDD\x80\x9F\xFE", "İ€Ÿş"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_bytes(c.bytes), c.want) << c.want;
+  std::string out;
+  EXPECT_FALSE(decode_cp1254("\x9E", out));
+}
+
+TEST(Text, RemoveWhiteSpaceEverywhere) {
+  EXPECT_EQ(remove_white_space(" 0\u2009012\u00A0345\u3000678\t\u202F\u0085"), "0012345678");
+  EXPECT_EQ(remove_white_space("ÇAY\u200B"), "ÇAY\u200B");  // a zero-width space is not white space
+  EXPECT_EQ(remove_white_space("a\xFF b"), "a\xFF" "b");     // invalid bytes stay
+}
+
 TEST(Text, Utf8LengthAndCut) {
   EXPECT_EQ(utf8_length("çağ"), 3u);
   EXPECT_EQ(utf8_left("çağrı", 3), "çağ");
