@@ -30,7 +30,7 @@ db::Params carihr_borc_params(const CarihrBorcInput& in, const util::Clock& cloc
   const db::DateTime at = to_datetime(now);
   return db::Params{
       in.blkodu, in.blcrkodu, cut(in.evrak_no, 20), at, start_of_day(now), 1,
-      cut(or_default(in.doviz_birimi, DEFAULT_DOVIZ_BIRIMI), 4), cut(in.aciklama, 100),
+      cut(in.doviz_birimi.empty() ? DEFAULT_DOVIZ_BIRIMI : in.doviz_birimi, 4), cut(in.aciklama, 100),
       entegrasyon(ENTEGRASYON_BORC, in.blftkodu), in.tutar, row_kaydeden(in.kaydeden),
       in.islem_turu, 1, 0, row_source_app(in.source_app), at,
   };

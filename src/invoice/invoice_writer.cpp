@@ -200,9 +200,6 @@ void InvoiceWriter::write_line(const InvoicePlan& plan, const InvoiceLine& line,
 }
 
 void InvoiceWriter::write_account_rows(const InvoicePlan& plan, int64_t blcrkodu, WrittenInvoice& out) {
-  std::string doviz = util::trim(cari_text(out.cari, "DOVIZ_BIRIMI"));
-  if (doviz.empty()) doviz = std::string(DEFAULT_DOVIZ_BIRIMI);
-
   CarihrBorcInput borc;
   borc.blkodu = client_.next_carihr_blkodu(con_);
   borc.blcrkodu = blcrkodu;
@@ -211,7 +208,8 @@ void InvoiceWriter::write_account_rows(const InvoicePlan& plan, int64_t blcrkodu
   borc.blftkodu = out.blftkodu;
   borc.tutar = out.toplam;
   borc.kaydeden = plan.kaydeden;
-  borc.doviz_birimi = cut(doviz, 4);
+  // Taken as the card holds it: the header trims, the account debit does not.
+  borc.doviz_birimi = cut(cari_text(out.cari, "DOVIZ_BIRIMI"), 4);
   borc.islem_turu = erp_.borc_islem_turu;
   borc.source_app = erp_.source_app;
   borc_->run(con_, carihr_borc_params(borc, clock_));

@@ -284,8 +284,11 @@ TEST(Carihr, DebitRowMatchesTheTable) {
       {"ENTEGRASYON", "FTO_98377"}, {"KPB_BTUT", 170.5}, {"KAYDEDEN", "sa"}, {"ISLEM_TURU", 9},
       {"FATURA_DURUMU", 1}, {"SILINDI", 0}, {"SOURCE_APP", "whizlisatis8"}, {"KAYIT_TARIHI", kAt},
   });
-  in.doviz_birimi = "EURUSD";
-  EXPECT_EQ(carihr_borc_params(in)[6], Value("EURU"));
+  // "$" only when empty; otherwise cut to 4 as given, not trimmed.
+  for (auto [given, want] : {std::pair{"EURUSD", "EURU"}, {" TL ", " TL "}, {" USD ", " USD"}, {"  ", "  "}}) {
+    in.doviz_birimi = given;
+    EXPECT_EQ(carihr_borc_params(in)[6], Value(want)) << given;
+  }
 }
 
 TEST(Carihr, CollectionRowMatchesTheTable) {

@@ -154,6 +154,29 @@ TEST_F(WolvoxTest, DocumentDiscountOfTheRecordIsNotTakenTwice) {
                  {{"KPB_BTUT", 170.0}});
 }
 
+TEST_F(WolvoxTest, AccountDebitTakesTheCardsCurrencyUntrimmed) {
+  // The header trims the card's currency; the account debit only cuts it to 4.
+  struct Case {
+    std::optional<std::string> card;
+    std::string header, debit;
+  } cases[] = {
+      {" TL ", "TL", " TL "}, {"  USD", "USD", "  US"}, {"", "$", "$"}, {std::nullopt, "$", "$"},
+  };
+  for (const Case& c : cases) {
+    auto con = env.connect();
+    con->execute("UPDATE CARI SET DOVIZ_BIRIMI = ? WHERE CARIKODU = 'C001'",
+                 {c.card ? Value(*c.card) : Value()});
+    con->commit();
+    con->close();
+    auto res = env.service()->create_from_bekleme(bekleme(9, "C001", {elma(1, 60)}), std::nullopt, false);
+    ASSERT_TRUE(res.success) << res.message;
+    const std::string key = std::to_string(*res.fatura_blkodu);
+    EXPECT_EQ(row("FATURA", "BLKODU = ?", {*res.fatura_blkodu})["DOVIZ_BIRIMI"], Value(c.header));
+    EXPECT_EQ(row("CARIHR", "ENTEGRASYON = ?", {"FTO_" + key})["DOVIZ_BIRIMI"], Value(c.debit))
+        << (c.card ? *c.card : "NULL");
+  }
+}
+
 TEST_F(WolvoxTest, LinesAreNumberedAndLinkedAndRowsCarryTheirMarkers) {
   auto con = env.connect();
   con->execute("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (900, 'GR0143')");
