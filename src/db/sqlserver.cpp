@@ -114,7 +114,10 @@ std::vector<std::string> SqlServerClient::list_kaydeden(const std::optional<std:
   if (app.empty()) app = "whizlisatis8";
   app = util::trim(app);
   auto con = connect();
-  std::vector<std::string> names = distinct_names(run(*con, mssql::list_kaydeden_fatura(wolvox_db(), app)));
+  std::vector<std::string> names;
+  // Without an ERP database there is no invoice table to ask.
+  if (!util::trim(wolvox_db()).empty())
+    names = distinct_names(run(*con, mssql::list_kaydeden_fatura(wolvox_db(), app)));
   if (names.empty()) names = distinct_names(run(*con, mssql::list_kaydeden_bekleme(table())));
   close_quietly(*con);
   return names;

@@ -74,6 +74,9 @@ class SqlServerClient : public BeklemeClient, public ErpClient {
 
  private:
   SqlLogin login() const;
+  // The database an ERP statement names: `database`, else the home of `table`.
+  // Throws RuntimeError for a blank name, which SQL Server would reject as "[]".
+  std::string erp_database(std::string_view database, std::string_view table = {}) const;
   const std::string& table() const { return settings_.bekleme_table; }
   ResultSet run(Connection& con, const SqlStatement& st) { return con.execute(st.sql, st.params); }
   void write_one(const SqlStatement& st);

@@ -22,10 +22,18 @@ int64_t run_all(Connection& con, const std::vector<SqlStatement>& statements) {
 int64_t run_one(Connection& con, const SqlStatement& st) { return count_of(con.execute(st.sql, st.params)); }
 }  // namespace
 
-std::string SqlServerClient::table_sql(std::string_view table, std::string_view database) const {
+std::string SqlServerClient::erp_database(std::string_view database, std::string_view table) const {
   std::string db(database);
   if (db.empty()) db = util::to_upper(table) == "STOKHR" ? wolvox_db_stokhr() : wolvox_db();
-  return mssql::erp_table(db, std::string(table));
+  if (util::trim(db).empty())
+    throw RuntimeError(
+        "SQL Server ERP veritabanı adı boş: Ayarlar'da \"Veritabanı\" veya \"Wolvox DB (fatura)\" alanını "
+        "doldurun.");
+  return db;
+}
+
+std::string SqlServerClient::table_sql(std::string_view table, std::string_view database) const {
+  return mssql::erp_table(erp_database(database, table), std::string(table));
 }
 
 std::vector<std::string> SqlServerClient::stok_databases(bool faturahr) const {
@@ -39,7 +47,7 @@ std::vector<std::string> SqlServerClient::stok_databases(bool faturahr) const {
 }
 
 int64_t SqlServerClient::next_sequence(Connection& con, const std::string& name, const std::string& database) {
-  ResultSet rs = con.execute(mssql::next_sequence(database.empty() ? wolvox_db() : database, name));
+  ResultSet rs = con.execute(mssql::next_sequence(erp_database(database), name));
   if (rs.rows.empty() || rs.rows[0].empty() || rs.rows[0][0].is_null())
     throw RuntimeError("SQL sequence değer vermedi: " + name);
   return rs.rows[0][0].as_int();
@@ -60,8 +68,8 @@ bool SqlServerClient::table_exists(Connection& con, std::string_view table, std:
 
 DeleteCounts SqlServerClient::delete_invoice_rows(Connection& con, int64_t blftkodu, const InvoiceKeys& keys,
                                                   const std::string& fatura_no) {
-  const std::string db = wolvox_db();
-  const std::string db21 = wolvox_db_stokhr();
+  const std::string db = erp_database({});
+  const std::string db21 = erp_database({}, "STOKHR");
   std::string number = fatura_no;
   if (number.empty()) {
     SqlStatement st = mssql::invoice_number(db, blftkodu);

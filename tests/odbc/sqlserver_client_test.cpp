@@ -2,6 +2,8 @@
 // statements run, with which parameters, and when it commits or rolls back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "db/sqlserver.h"
 #include "scripted_connection.h"
 #include "util/errors.h"
@@ -121,6 +123,49 @@ TEST(SqlServerClient, RecordersFallBackToThePendingList) {
   g.script->executed.clear();
   g.client().list_kaydeden();
   EXPECT_EQ(g.script->executed[0].params, Params{"whizlisatis8"});
+}
+
+TEST(SqlServerClient, BlankErpDatabaseIsRefusedBeforeAnyStatement) {
+  const std::string refusal =
+      "SQL Server ERP veritabanı adı boş: Ayarlar'da \"Veritabanı\" veya \"Wolvox DB (fatura)\" alanını "
+      "doldurun.";
+  for (auto [database, db2023] : {std::pair{"", ""}, {"  ", ""}, {"", " \t"}}) {
+    Fixture f;
+    f.settings.database = database;
+    f.settings.wolvox_db_2023 = db2023;
+    auto c = f.client();
+    auto con = c.connect();
+    const std::function<void()> operations[] = {
+        [&] { c.table_sql("FATURA"); },
+        [&] { c.table_sql("STOKHR"); },
+        [&] { c.next_fatura_blkodu(*con); },
+        [&] { c.next_sequence(*con, "CARIHR_GEN"); },
+        [&] { c.max_sira_no(*con, 7); },
+        [&] { c.get_cari_full(*con, "C001"); },
+        [&] { c.delete_invoice_rows(*con, 7, {}, "GR0001"); },
+    };
+    for (const auto& op : operations) {
+      try {
+        op();
+        ADD_FAILURE() << "not refused: [" << database << "] [" << db2023 << "]";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.what(), refusal);
+      }
+    }
+    EXPECT_TRUE(f.script->executed.empty());
+
+    // The recorder list skips the invoice table and reads the pending list.
+    f.script->answer = [](const std::string&, const Params&) { return rows_of({{Value("Ali")}}); };
+    EXPECT_EQ(c.list_kaydeden(), Strings{"Ali"});
+    EXPECT_EQ(f.script->sqls(), (Strings{"SELECT DISTINCT LTRIM(RTRIM(KAYDEDEN)) AS K FROM dbo.[BEKLEME_LISTESI] "
+                                         "WHERE KAYDEDEN IS NOT NULL AND LTRIM(RTRIM(KAYDEDEN)) <> '' ORDER BY K"}));
+  }
+  // A stock-move database of its own still serves STOKHR.
+  Fixture g;
+  g.settings.database = "";
+  g.settings.wolvox_db_2021 = "ERP21";
+  EXPECT_EQ(g.client().table_sql("STOKHR"), "[ERP21]..STOKHR");
+  EXPECT_THROW(g.client().table_sql("FATURA"), RuntimeError);
 }
 
 TEST(SqlServerClient, BranchCodesFallBackToCustomers) {
