@@ -1,7 +1,6 @@
 #include "config/config_env.h"
 
 #include "platform/platform.h"
-#include "util/text.h"
 
 namespace qorvel::config {
 
@@ -11,7 +10,7 @@ MachineIdentity MachineIdentity::current() {
 
 ConfigEnv ConfigEnv::system() {
   ConfigEnv e;
-  e.app_data = util::trim(platform::app_data_dir().string());
+  e.app_data = platform::app_data_dir();
   e.development = platform::is_development_build();
   e.project_root = platform::project_root();
   e.executable_dir = platform::executable_dir();

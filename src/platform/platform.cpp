@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "util/text.h"
+
 #ifndef QORVEL_SOURCE_DIR
 #define QORVEL_SOURCE_DIR ""
 #endif
@@ -31,8 +33,11 @@ fs::path home_dir() {
 }
 
 fs::path app_data_dir() {
-  if (auto a = env("APPDATA"); a && !a->empty()) return *a;
-  if (auto x = env("XDG_DATA_HOME"); x && !x->empty()) return *x;
+  for (const char* name : {"APPDATA", "XDG_DATA_HOME"})
+    if (auto v = env(name)) {
+      std::string trimmed = util::trim(*v);
+      if (!trimmed.empty()) return trimmed;
+    }
   return home_dir() / ".local" / "share";
 }
 

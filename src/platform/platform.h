@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 std::optional<std::string> env(const char* name);
 void set_env(const char* name, const std::string& value);
 
-// Per-user application-data folder: APPDATA when set, else $XDG_DATA_HOME,
-// else ~/.local/share.
+// Per-user application-data folder: APPDATA, else $XDG_DATA_HOME, else
+// ~/.local/share; each variable trimmed, a blank one counting as unset. The
+// one resolution for the settings file, the store and every record folder.
 fs::path app_data_dir();
 fs::path home_dir();
 

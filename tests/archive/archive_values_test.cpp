@@ -51,5 +51,20 @@ TEST_F(ArchiveValuesTest, EveryValueTypeSurvivesTheArchiveAsItsTextForm) {
   }
 }
 
+TEST_F(ArchiveValuesTest, FloatingColumnsAreWrittenAsPlainDecimals) {
+  // Shortest text that reads back the same, never in exponent form: a restore
+  // sends this text to the database.
+  const std::pair<double, std::string> cases[] = {
+      {100000, "100000"}, {12.5, "12.5"},   {0.1, "0.1"},          {0.0001, "0.0001"},
+      {-2e6, "-2000000"}, {1.5e-7, "0.00000015"}, {1e21, "1000000000000000000000"},
+  };
+  db::ArchiveColumns record = {{"BLKODU", Value(1)}};
+  for (size_t i = 0; i < std::size(cases); ++i) record.push_back({"F" + std::to_string(i), Value(cases[i].first)});
+  DeletedArchive archive(folders_, clock_);
+  ArchiveRow back = archive.read_record(archive.save_record(db::to_archive_row(record), "sa"));
+  ASSERT_EQ(back.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(back[i + 1].text, cases[i].second) << cases[i].second;
+}
+
 }  // namespace
 }  // namespace qorvel::archive::testing

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "archive/record_folders.h"
 #include "config/fernet.h"
 #include "config/store.h"
 #include "temp_env.h"
@@ -64,6 +65,25 @@ TEST(ProtectedPasswords, ReadableOnlyUnderTheSameIdentity) {
   EXPECT_EQ(unprotect_password("plain", me), "plain");
   EXPECT_EQ(unprotect_password(Json{{"__enc__", 5}}, me), "");
   EXPECT_EQ(unprotect_password(nullptr, me), "");
+}
+
+TEST(Store, SettingsStoreAndRecordsShareOneApplicationFolder) {
+  // APPDATA trimmed, a blank one as unset: all three land in the same "Qorvel".
+  TempEnv t;
+  const std::pair<std::string, fs::path> cases[] = {
+      {" " + (t.root() / "one").string() + " \t", t.root() / "one" / "Qorvel"},
+      {"  ", t.root() / "xdg" / "Qorvel"},
+  };
+  setenv("XDG_DATA_HOME", (t.root() / "xdg").c_str(), 1);
+  for (const auto& [appdata, want] : cases) {
+    setenv("APPDATA", appdata.c_str(), 1);
+    ConfigEnv env = ConfigEnv::system();
+    EXPECT_EQ(env.user_settings_file(), want / "db.settings.json") << appdata;
+    EXPECT_EQ(config_dir(env), want / ".qorvel") << appdata;
+    EXPECT_EQ(archive::RecordFolders::standard().app_folder, want) << appdata;
+  }
+  unsetenv("APPDATA");
+  unsetenv("XDG_DATA_HOME");
 }
 
 TEST(Store, MissingStoreOpensOnlyWithTheDefault) {

@@ -6,14 +6,29 @@
 
 using namespace qorvel::platform;
 
-TEST(Platform, AppDataFollowsVariables) {
-  setenv("APPDATA", "/tmp/qorvel_appdata", 1);
-  EXPECT_EQ(app_data_dir(), fs::path("/tmp/qorvel_appdata"));
+TEST(Platform, AppDataFollowsVariablesTrimmedBlankAsUnset) {
+  const fs::path home_share = home_dir() / ".local" / "share";
+  struct Case {
+    const char* appdata;  // nullptr: unset
+    const char* xdg;
+    fs::path want;
+  } cases[] = {
+      {"/tmp/qorvel_appdata", "/tmp/xdg", "/tmp/qorvel_appdata"},
+      {" /tmp/qorvel_appdata\t", nullptr, "/tmp/qorvel_appdata"},
+      {"\u3000/tmp/x \u00A0", nullptr, "/tmp/x"},
+      {nullptr, "/tmp/xdg", "/tmp/xdg"},
+      {"  ", "/tmp/xdg ", "/tmp/xdg"},
+      {"", nullptr, home_share},
+      {"  ", " ", home_share},
+      {nullptr, nullptr, home_share},
+  };
+  for (const Case& c : cases) {
+    if (c.appdata) setenv("APPDATA", c.appdata, 1); else unsetenv("APPDATA");
+    if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1); else unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(app_data_dir(), c.want) << (c.appdata ? c.appdata : "unset");
+  }
   unsetenv("APPDATA");
-  setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
-  EXPECT_EQ(app_data_dir(), fs::path("/tmp/xdg"));
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(app_data_dir(), home_dir() / ".local" / "share");
 }
 
 TEST(Platform, ElfClassOfFixtures) {
