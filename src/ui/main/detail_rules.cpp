@@ -1,6 +1,6 @@
 #include "ui/main/detail_rules.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "parser/iskonto.h"
 #include "ui/main/pending_rows.h"
@@ -13,11 +13,12 @@ namespace {
 
 std::string or_dash(const std::string& s) { return s.empty() ? std::string("—") : s; }
 
-// Six significant digits, no trailing zeros: 1, 2.5, 0.333333.
+// Six significant digits, no trailing zeros: 1, 2.5, 0.333333; a point
+// whatever decimal mark the C locale (set by Qt from the user's) would use.
 std::string general_number(double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+  return std::string(buf, res.ptr);
 }
 
 }  // namespace
