@@ -245,6 +245,8 @@ TEST(FbHeldFile, AFileHeldByAnotherProgramSaysSo) {
   if (pid == 0) {
     ::dup2(to_child[0], 0);
     ::dup2(from_child[1], 3);
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
+      if (fd != 0 && fd != 3) ::close(fd);  // the holder must see its input end
     ::setenv("QORVEL_TEST_HOLD_FDB", db.file().c_str(), 1);
     ::execl("/proc/self/exe", "holder", "--gtest_filter=FbHeldFile.HolderProcess", "--gtest_brief=1", nullptr);
     ::_exit(127);
