@@ -1,5 +1,4 @@
 # libFuzzer targets for the readers of POS texts, under ASan and UBSan.
-set(QORVEL_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 foreach(lib qorvel_parser qorvel_util)
   target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${QORVEL_FUZZ_FLAGS})
 endforeach()

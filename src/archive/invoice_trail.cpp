@@ -86,9 +86,8 @@ std::vector<std::string> TrailStore::list_months() const {
 fs::path TrailStore::save_trail(const TrailInput& in) const {
   util::LocalTime now = clock_.now();
   fs::path folder = ensure_folder(trail_root(), util::month_key(now));
-  fs::path path = util::unique_path(folder, padded_key(in.blftkodu, 7) + "_" + util::file_timestamp(now), ".json");
-  write_json_record(path, trail_json(in, util::iso_timestamp(now)));
-  return path;
+  return write_new_json_record(folder, padded_key(in.blftkodu, 7) + "_" + util::file_timestamp(now),
+                               trail_json(in, util::iso_timestamp(now)));
 }
 
 std::vector<InvoiceTrail> TrailStore::list_trails(const std::optional<std::string>& month) const {

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "util/errors.h"
 #include "util/files.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -13,19 +12,33 @@ namespace qorvel::archive {
 using util::Json;
 
 std::optional<Json> read_json_record(const std::filesystem::path& path) {
-  auto bytes = util::read_file(path);
-  if (!bytes || util::starts_with(*bytes, "\xEF\xBB\xBF")) return std::nullopt;
-  try {
-    return util::parse_json(*bytes);
-  } catch (const ValueError&) {
-    return std::nullopt;
-  }
+  auto bytes = util::read_file(path, util::kRecordFileLimit);
+  if (!bytes) return std::nullopt;
+  return parse_json_record(*bytes);
 }
 
-void write_json_record(const std::filesystem::path& path, const Json& record) {
+std::optional<Json> parse_json_record(std::string_view bytes) {
+  if (util::starts_with(bytes, "\xEF\xBB\xBF")) return std::nullopt;
+  return util::parse_json_limited(bytes);
+}
+
+namespace {
+
+std::string record_text(const Json& record) {
   std::string text = util::dump_json(record);
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  util::atomic_write(path, text);
+  return text;
+}
+
+}  // namespace
+
+void write_json_record(const std::filesystem::path& path, const Json& record) {
+  util::atomic_write(path, record_text(record));
+}
+
+std::filesystem::path write_new_json_record(const std::filesystem::path& folder, const std::string& stem,
+                                            const Json& record) {
+  return util::write_new_file(folder, stem, ".json", record_text(record));
 }
 
 namespace {

@@ -11,12 +11,18 @@
 
 namespace qorvel::archive {
 
-// Absent when the file cannot be read, is not UTF-8 JSON or begins with a
-// byte-order mark.
+// Absent when the file cannot be read, is larger than the record limit, is not
+// UTF-8 JSON within the nesting and value limits, or begins with a byte-order mark.
 std::optional<util::Json> read_json_record(const std::filesystem::path& path);
+// The same for bytes already read.
+std::optional<util::Json> parse_json_record(std::string_view bytes);
 
-// Writes the record through a temporary file and a rename. Throws RuntimeError.
+// Replaces the record file whole. Throws RuntimeError.
 void write_json_record(const std::filesystem::path& path, const util::Json& record);
+// Writes a new record file `stem`.json in `folder`, never replacing another
+// ("_2", "_3" … when the name is taken). Throws RuntimeError.
+std::filesystem::path write_new_json_record(const std::filesystem::path& folder, const std::string& stem,
+                                            const util::Json& record);
 
 // Field readers that never throw; a missing key or a value of another type
 // gives 0, 0.0, "" or an empty list.

@@ -1,6 +1,8 @@
 #include "archive/partial_transfers.h"
 
 #include "archive/json_record.h"
+#include "util/errors.h"
+#include "util/files.h"
 #include "util/text.h"
 
 namespace qorvel::archive {
@@ -81,11 +83,13 @@ fs::path PartialHistory::partial_root() const { return ensure_folder(folders_.ap
 
 fs::path PartialHistory::history_file(int64_t key) const { return partial_root() / (padded_key(key, 8) + ".json"); }
 
-std::vector<PartialTransferEvent> PartialHistory::load_partial_transfers(int64_t bekleme_blkodu) const {
+namespace {
+
+// Events of a history file's content; none when it is damaged. Older files hold
+// a bare array of events.
+std::vector<PartialTransferEvent> events_in(const std::optional<Json>& j) {
   std::vector<PartialTransferEvent> out;
-  auto j = read_json_record(history_file(bekleme_blkodu));
   if (!j) return out;
-  // Older files hold a bare array of events.
   const Json* events = &*j;
   if (j->is_object()) {
     auto it = j->find("events");
@@ -98,6 +102,21 @@ std::vector<PartialTransferEvent> PartialHistory::load_partial_transfers(int64_t
   return out;
 }
 
+// A damaged history reads as empty and is rewritten; one that exists but cannot
+// be read at all is never written over.
+std::vector<PartialTransferEvent> events_to_extend(const fs::path& file) {
+  util::FileRead r = util::read_file_limited(file, util::kRecordFileLimit);
+  if (r.status == util::FileRead::Status::failed)
+    throw RuntimeError("Parçalı aktarım geçmişi okunamadı: " + file.string() + " (" + r.error + ")");
+  return r.ok() ? events_in(parse_json_record(r.bytes)) : std::vector<PartialTransferEvent>{};
+}
+
+}  // namespace
+
+std::vector<PartialTransferEvent> PartialHistory::load_partial_transfers(int64_t bekleme_blkodu) const {
+  return events_in(read_json_record(history_file(bekleme_blkodu)));
+}
+
 PartialTransferEvent PartialHistory::save_partial_transfer(const PartialTransferInput& in) const {
   std::string now = util::iso_timestamp(clock_.now());
   int64_t target = in.new_blkodu != 0 ? in.new_blkodu : in.bekleme_blkodu;
@@ -105,9 +124,11 @@ PartialTransferEvent PartialHistory::save_partial_transfer(const PartialTransfer
                              in.remaining_total, in.remaining_count, in.products, in.message, in.old_blkodu,
                              in.new_blkodu};
 
+  // Another window adding to the same history at the same moment waits here.
+  util::FolderLock lock(partial_root());
   std::vector<PartialTransferEvent> history;
-  if (in.old_blkodu != 0 && in.old_blkodu != target) history = load_partial_transfers(in.old_blkodu);
-  for (auto& e : load_partial_transfers(target)) history.push_back(std::move(e));
+  if (in.old_blkodu != 0 && in.old_blkodu != target) history = events_to_extend(history_file(in.old_blkodu));
+  for (auto& e : events_to_extend(history_file(target))) history.push_back(std::move(e));
   history.push_back(event);
 
   Json doc = Json::object();

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "util/errors.h"
+#include "util/files.h"
 
 namespace qorvel::archive {
 
@@ -16,10 +17,8 @@ RecordFolders RecordFolders::standard() {
 
 fs::path ensure_folder(const fs::path& base, const std::string& name) {
   fs::path folder = base / name;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder))
-    throw RuntimeError("Klasör oluşturulamadı: " + folder.string() + (ec ? " (" + ec.message() + ")" : ""));
+  util::make_private_folder(base);
+  util::make_private_folder(folder);
   return folder;
 }
 

@@ -22,7 +22,8 @@ struct RecordFolders {
   static RecordFolders standard();
 };
 
-// `base / name`, created with any missing parents. Throws RuntimeError.
+// `base / name`, created with any missing parents; both private to the user
+// (0700, existing ones tightened). Throws RuntimeError.
 fs::path ensure_folder(const fs::path& base, const std::string& name);
 
 // The primary root, then the legacy root when it is an existing folder at

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <pugixml.hpp>
 
 #include "archive/record_folders.h"
@@ -82,6 +83,25 @@ XmlField read_element(const pugi::xml_node& node) {
   return XmlField{node.name(), std::move(text)};
 }
 
+// A record is a root, its columns and the meta fields; anything far deeper or
+// far larger is not a record and reads as damaged before it can cost much.
+constexpr int kMaxDepth = 16;
+constexpr size_t kMaxMarkup = 200000;  // "<" characters: about 100,000 elements
+
+class DepthCheck : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node&) override { return depth() < kMaxDepth; }
+};
+
+bool within_limits(std::string_view bytes, pugi::xml_document& doc) {
+  if (static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '<')) > kMaxMarkup) return false;
+  // Keep white-space-only values: a column holding blanks is not empty.
+  auto result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+  if (!result) return false;
+  DepthCheck check;
+  return doc.traverse(check);
+}
+
 bool is_name_char(UChar32 c) { return u_isalpha(c) || u_isdigit(c) || c == '_' || c == '-' || c == '.'; }
 
 }  // namespace
@@ -127,16 +147,13 @@ std::string write_record_xml(std::string_view root, const XmlRecord& record) {
 std::filesystem::path save_record_xml(const std::filesystem::path& root, int64_t key, const util::LocalTime& now,
                                       std::string_view tag, const XmlRecord& record) {
   fs::path folder = ensure_folder(root, util::month_key(now));
-  fs::path path = util::unique_path(folder, padded_key(key, 8) + "_" + util::file_timestamp(now), ".xml");
-  util::atomic_write(path, write_record_xml(tag, record));
-  return path;
+  return util::write_new_file(folder, padded_key(key, 8) + "_" + util::file_timestamp(now), ".xml",
+                              write_record_xml(tag, record));
 }
 
 XmlRecord parse_record_xml(std::string_view bytes) {
   pugi::xml_document doc;
-  // Keep white-space-only values: a column holding blanks is not empty.
-  auto result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
-  if (!result) throw ValueError(std::string("Bozuk XML: ") + result.description());
+  if (!within_limits(bytes, doc)) throw ValueError("Bozuk XML");
   XmlRecord rec;
   for (const auto& node : doc.document_element().children()) {
     if (node.type() != pugi::node_element) continue;

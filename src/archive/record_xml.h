@@ -38,7 +38,8 @@ std::string write_record_xml(std::string_view root, const XmlRecord& record);
 std::filesystem::path save_record_xml(const std::filesystem::path& root, int64_t key, const util::LocalTime& now,
                                       std::string_view tag, const XmlRecord& record);
 
-// Throws ValueError when the bytes are not well-formed XML.
+// Throws ValueError when the bytes are not well-formed XML or exceed the
+// record's nesting and size limits.
 XmlRecord parse_record_xml(std::string_view bytes);
 
 }  // namespace qorvel::archive

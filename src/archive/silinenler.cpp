@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <tuple>
+#include <unordered_map>
 
 #include "archive/record_xml.h"
 #include "util/errors.h"
@@ -92,12 +93,13 @@ ArchiveRow DeletedArchive::read_record(const fs::path& path) const {
   auto bytes = util::read_file(path);
   if (!bytes) throw RuntimeError("Arşiv dosyası okunamadı: " + path.string());
   ArchiveRow row;
+  std::unordered_map<std::string, size_t> seen;  // a later element of the same name wins
   for (auto& col : parse_record_xml(*bytes).columns) {
-    auto same = std::find_if(row.begin(), row.end(), [&](const ArchiveField& f) { return f.name == col.name; });
-    if (same != row.end())
-      same->text = std::move(col.text);
-    else
+    auto [it, fresh] = seen.emplace(col.name, row.size());
+    if (fresh)
       row.push_back({std::move(col.name), std::move(col.text)});
+    else
+      row[it->second].text = std::move(col.text);
   }
   return row;
 }

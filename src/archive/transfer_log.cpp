@@ -57,10 +57,8 @@ fs::path TransferLog::save_transfer_log(const TransferLogInput& in) const {
 
   std::string prefix = in.status == "failed" ? "fail" : "ok";
   fs::path folder = ensure_folder(log_root(), util::month_key(now));
-  fs::path path = util::unique_path(
-      folder, prefix + "_" + padded_key(in.bekleme_blkodu, 8) + "_" + util::file_timestamp(now), ".json");
-  write_json_record(path, j);
-  return path;
+  return write_new_json_record(
+      folder, prefix + "_" + padded_key(in.bekleme_blkodu, 8) + "_" + util::file_timestamp(now), j);
 }
 
 std::vector<TransferLogEntry> TransferLog::list_logs(const std::optional<std::string>& month) const {

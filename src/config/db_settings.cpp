@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/store.h"
+#include "util/errors.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -15,25 +16,32 @@ constexpr const char* kInvalidJson = "JSON geçersiz";
 
 Json error_entry(const std::string& text) { return Json{{"error", text}}; }
 
-// The file's top-level object, or the error entry that stands for it.
+// The file's top-level object, or the error entry that stands for it;
+// `read_error` holds the system's text when the file could not be read at all.
 struct ReadResult {
   std::optional<Json> object;
   Json error;
+  std::optional<std::string> read_error;
 };
 
+ReadResult unreadable(const std::string& why) { return {std::nullopt, error_entry(why), why}; }
+
 ReadResult read_object(const fs::path& path) {
-  errno = 0;
-  auto text = util::read_file(path);
-  if (!text) {
-    std::string why = errno ? std::strerror(errno) : "Dosya okunamadı";
-    return {std::nullopt, error_entry(why)};
-  }
-  std::string_view body(*text);
+  util::FileRead file = util::read_file_limited(path, util::kSettingsFileLimit);
+  if (file.status == util::FileRead::Status::failed) return unreadable(file.error);
+  if (file.status == util::FileRead::Status::missing) return unreadable(std::strerror(ENOENT));
+  if (file.status == util::FileRead::Status::too_large) return {std::nullopt, error_entry(kInvalidJson), {}};
+  std::string_view body(file.bytes);
   if (util::starts_with(body, "\xEF\xBB\xBF")) body.remove_prefix(3);
-  if (!util::is_valid_utf8(body)) return {std::nullopt, error_entry(kInvalidJson)};
-  Json j = Json::parse(body.begin(), body.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return {std::nullopt, error_entry(kInvalidJson)};
-  return {std::move(j), Json()};
+  auto j = util::parse_json_limited(body);
+  if (!j || !j->is_object()) return {std::nullopt, error_entry(kInvalidJson), {}};
+  return {std::move(j), Json(), {}};
+}
+
+// The settings file's folder cannot be searched: the file is unreadable, not missing.
+std::optional<std::string> lookup_error(const std::error_code& ec) {
+  if (!ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return std::nullopt;
+  return ec.message();
 }
 
 Json section(const Json& top, const char* name) {
@@ -117,10 +125,17 @@ DbSettingsFile read_db_settings_file(const fs::path& path, const ConfigEnv& env)
   DbSettingsFile f;
   f.path = path;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return f;
+  bool regular = fs::is_regular_file(path, ec);
+  if (auto why = lookup_error(ec)) {
+    f.raw = error_entry(*why);
+    f.read_error = why;
+    return f;
+  }
+  if (!regular) return f;
   ReadResult r = read_object(path);
   if (!r.object) {
     f.raw = r.error;
+    f.read_error = r.read_error;
     return f;
   }
   const Json& top = *r.object;
@@ -159,8 +174,15 @@ fs::path save_db_settings(const DbSettingsSave& args, const ConfigEnv& env) {
   fs::path target = args.path ? *args.path : resolve_db_settings_path(env);
   Json prev = Json::object();
   std::error_code ec;
-  if (fs::is_regular_file(target, ec))
-    if (auto r = read_object(target); r.object) prev = std::move(*r.object);
+  bool regular = fs::is_regular_file(target, ec);
+  // Keys the caller did not pass are kept from the stored file: never save over one that cannot be read.
+  std::optional<std::string> why = lookup_error(ec);
+  if (regular && !why) {
+    ReadResult r = read_object(target);
+    if (r.object) prev = std::move(*r.object);
+    why = r.read_error;
+  }
+  if (why) throw RuntimeError("Ayar dosyası okunamadı, kaydedilmedi: " + target.string() + "\n" + *why);
 
   std::string source = util::to_lower(util::trim(args.bekleme_source));
   Json out = Json::object();
@@ -169,7 +191,8 @@ fs::path save_db_settings(const DbSettingsSave& args, const ConfigEnv& env) {
   out["firebird"] = merged_section(prev, "firebird", args.firebird, args.firebird_enabled, env.machine);
   out["sql"] = merged_section(prev, "sql", args.sql, args.sql_enabled, env.machine);
   out["invoice"] = merged_section(prev, "invoice", args.invoice, args.invoice_enabled, env.machine);
-  util::atomic_write(target, util::dump_json(out));  // creates the folder
+  if (!env.app_folder().empty() && target.parent_path() == env.app_folder()) util::make_private_folder(env.app_folder());
+  util::atomic_write(target, util::dump_json(out), util::DirectFallback::when_no_temp_file);
   return target;
 }
 

@@ -27,6 +27,9 @@ struct DbSettingsFile {
   std::optional<InvoiceDefaults> invoice;
   // The object as read (passwords in their stored form), or {"error": text}.
   std::optional<Json> raw;
+  // The system's error text when the file or its folder exists but cannot be
+  // read (as opposed to a missing file or damaged content).
+  std::optional<std::string> read_error;
 
   bool exists() const;
   bool is_temp_bundle() const;
@@ -77,7 +80,8 @@ struct DbSettingsSave {
 // Writes the file (atomic replace) and returns its path. Keeps the stored keys
 // of each section in place, adds new ones after them, protects plain passwords
 // and writes exactly the five top-level keys. Throws RuntimeError when the file
-// cannot be written.
+// cannot be written, or when a stored file exists but cannot be read (its keys
+// would be lost). On a failure the stored file stays as it was.
 fs::path save_db_settings(const DbSettingsSave& args, const ConfigEnv& env = ConfigEnv::system());
 
 }  // namespace qorvel::config

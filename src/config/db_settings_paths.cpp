@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "config/db_settings.h"
+#include "util/errors.h"
+#include "util/files.h"
 #include "util/text.h"
 
 namespace qorvel::config {
@@ -59,11 +61,19 @@ std::optional<fs::path> best_seed(const ConfigEnv& env) {
   return std::nullopt;
 }
 
-// A failed copy is silent: the per-user path is used all the same.
+// A failed copy is silent: the per-user path is used all the same. The copy
+// goes through the one writer, so it is private and never half written.
 void seed_copy(const fs::path& from, const fs::path& to) {
+  auto bytes = util::read_file(from, util::kSettingsFileLimit);
+  if (!bytes) return;
   std::error_code ec;
-  fs::create_directories(to.parent_path(), ec);
-  if (!fs::copy_file(from, to, fs::copy_options::none, ec)) return;
+  try {
+    util::make_private_folder(to.parent_path());
+    if (fs::exists(to, ec)) return;
+    util::atomic_write(to, *bytes);
+  } catch (const RuntimeError&) {
+    return;
+  }
   auto t = fs::last_write_time(from, ec);
   if (!ec) fs::last_write_time(to, t, ec);
 }

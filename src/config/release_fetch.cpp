@@ -57,15 +57,16 @@ std::optional<util::Json> fetch_latest_release(double timeout_seconds, const std
   while (!base.empty() && base.back() == '/') base.pop_back();
   auto body = http_get(base + "/latest.json", timeout_seconds);
   if (!body) return std::nullopt;
-  util::Json j = util::Json::parse(util::utf8_replace_invalid(*body), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  auto parsed = util::parse_json_limited(util::utf8_replace_invalid(*body));
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  util::Json& j = *parsed;
   auto it = j.find("version");
   bool filled = it != j.end() && !it->is_null() && !(it->is_boolean() && !it->get<bool>()) &&
                 !(it->is_number() && it->get<double>() == 0.0) &&
                 !(it->is_string() && it->get<std::string>().empty()) &&
                 !((it->is_array() || it->is_object()) && it->empty());
   if (!filled) return std::nullopt;
-  return j;
+  return parsed;
 }
 
 }  // namespace qorvel::config

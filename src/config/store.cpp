@@ -1,7 +1,9 @@
 #include "config/store.h"
 
 #include "platform/platform.h"
+#include "util/errors.h"
 #include "util/files.h"
+#include "util/json_file.h"
 
 namespace qorvel::config {
 
@@ -9,10 +11,11 @@ namespace {
 
 constexpr const char* kEncKey = "__enc__";
 
-fs::path store_folder(const ConfigEnv& env) {
-  fs::path root = env.app_data.empty() ? platform::home_dir() : env.app_data;
-  return root / "Qorvel" / ".qorvel";
+fs::path app_folder(const ConfigEnv& env) {
+  return (env.app_data.empty() ? platform::home_dir() : env.app_data) / "Qorvel";
 }
+
+fs::path store_folder(const ConfigEnv& env) { return app_folder(env) / ".qorvel"; }
 
 // Replaces protected passwords of the connection sections by their plain text.
 void unprotect_sections(Json& j, const MachineIdentity& id) {
@@ -28,9 +31,12 @@ void unprotect_sections(Json& j, const MachineIdentity& id) {
 
 fs::path config_dir(const ConfigEnv& env) {
   fs::path dir = store_folder(env);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  platform::make_private_dir(dir);
+  try {
+    util::make_private_folder(app_folder(env));
+    util::make_private_folder(dir);
+  } catch (const RuntimeError&) {
+    // The save that follows reports the folder's problem to its caller.
+  }
   return dir;
 }
 
@@ -40,12 +46,12 @@ AppConfig load_config(const ConfigEnv& env) {
   fs::path path = store_folder(env) / "settings.dat";
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return AppConfig{};
-  auto text = util::read_file(path);
+  auto text = util::read_file(path, util::kSettingsFileLimit);
   if (!text) return AppConfig{};
-  Json j = Json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return AppConfig{};
-  unprotect_sections(j, env.machine);
-  return AppConfig::from_dict(j);
+  auto j = util::parse_json_limited(*text);
+  if (!j || !j->is_object()) return AppConfig{};
+  unprotect_sections(*j, env.machine);
+  return AppConfig::from_dict(*j);
 }
 
 void save_config(const AppConfig& cfg, const ConfigEnv& env) {
@@ -53,9 +59,7 @@ void save_config(const AppConfig& cfg, const ConfigEnv& env) {
   out["admin"] = cfg.to_dict()["admin"];
   std::string text = util::dump_json(out);
   if (!text.empty() && text.back() == '\n') text.pop_back();  // the store has no final newline
-  fs::path path = config_path(env);
-  util::atomic_write(path, text);
-  platform::make_private_file(path);
+  util::atomic_write(config_path(env), text, util::DirectFallback::when_no_temp_file);
 }
 
 Fernet store_cipher(const MachineIdentity& id) {

@@ -1,6 +1,7 @@
 #include "db/fb_connection.h"
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "db/fb_loader.h"
@@ -242,6 +243,25 @@ void add_dpb_int(std::string& dpb, char tag, int value) {
   for (int i = 0; i < 4; ++i) dpb += static_cast<char>((static_cast<unsigned>(value) >> (8 * i)) & 0xFF);
 }
 
+// Texts the engine gives when another process keeps the database file open.
+bool held_by_another_program(std::string_view engine_text) {
+  for (std::string_view sign : {"\"lock\" operation", "Database already opened with engine instance",
+                                "being used by another process"})
+    if (engine_text.find(sign) != std::string_view::npos) return true;
+  return false;
+}
+
+// A failed attach; a file held by another program says so before the engine's text.
+[[noreturn]] void throw_attach_error(const FbApi& api, const ISC_STATUS* status, const std::string& database) {
+  try {
+    throw_fb_error(api, status);
+  } catch (const FbError& e) {
+    if (!held_by_another_program(e.what())) throw;
+    throw FbError("Veritabanı dosyası başka bir program tarafından açık: " + database + "\n" + e.what(), e.sqlstate(),
+                  e.sqlcode(), e.gds_code());
+  }
+}
+
 std::string quoted_literal(const std::string& text) { return "'" + util::replace_all(text, "'", "''") + "'"; }
 
 }  // namespace
@@ -260,7 +280,7 @@ std::unique_ptr<Connection> open_firebird(const FbConnectParams& params) {
     SignalKeeper keep;
     api.isc_attach_database(st, 0, params.database.c_str(), &session->db, static_cast<short>(dpb.size()), dpb.data());
   }
-  fb_check(api, st);
+  if (fb_failed(st)) throw_attach_error(api, st, params.database);
   return std::make_unique<FbConnection>(std::move(session));
 }
 

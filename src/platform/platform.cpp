@@ -1,7 +1,6 @@
 #include "platform/platform.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -86,9 +85,6 @@ std::string user_name() {
   if (auto v = env("USER"); v && !v->empty()) return *v;
   return "user";
 }
-
-void make_private_dir(const fs::path& dir) { ::chmod(dir.c_str(), 0700); }
-void make_private_file(const fs::path& file) { ::chmod(file.c_str(), 0600); }
 
 int elf_class(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

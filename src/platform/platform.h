@@ -36,11 +36,6 @@ std::string host_name();
 std::string computer_name();
 std::string user_name();
 
-// Makes a folder private to the user (0700) and a file (0600); where Windows
-// hides the store. Failures are ignored: the store still works.
-void make_private_dir(const fs::path& dir);
-void make_private_file(const fs::path& file);
-
 // ELF class of a shared library file: 32 or 64; 0 when not an ELF file or unreadable.
 int elf_class(const fs::path& file);
 // Processor width of this program: 32 or 64.

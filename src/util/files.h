@@ -1,6 +1,13 @@
 #pragma once
-// Whole-file reads and writes. Local records are written whole; where asked,
-// through a temporary file and an atomic rename.
+// The one way the program reads and writes its local files.
+//
+// Writing: the bytes go to a temporary file in the target's folder, are synced,
+// and the temporary file is renamed into place; the folder is synced after the
+// rename. On any failure the old file is left exactly as it was, the temporary
+// file is removed and RuntimeError reaches the caller. Files are created 0600,
+// folders 0700. Temporary files that a crash left behind are removed (when
+// older than a day) the next time their folder is written.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,19 +17,91 @@ namespace qorvel::util {
 
 namespace fs = std::filesystem;
 
-// Whole content of a file; absent when it cannot be read.
-std::optional<std::string> read_file(const fs::path& path);
+// Size limits of the files the program reads; a larger file reads as damaged.
+inline constexpr size_t kSettingsFileLimit = size_t{1} << 20;  // settings and the store: 1 MiB
+inline constexpr size_t kRecordFileLimit = size_t{64} << 20;   // local records: 64 MiB
 
-// Writes the bytes directly (truncating). Throws RuntimeError on failure.
-void write_file(const fs::path& path, std::string_view bytes);
+// ---- Reading ----
 
-// Writes to a temporary file in the same folder and renames it over `path`.
-// When the temporary file or the rename fails, falls back to a direct write.
-// Parent folders are created. Throws RuntimeError when both ways fail.
-void atomic_write(const fs::path& path, std::string_view bytes);
+struct FileRead {
+  enum class Status { ok, missing, too_large, failed };
+  Status status = Status::missing;
+  std::string bytes;  // the content when ok
+  std::string error;  // the system's error text when failed
+  bool ok() const { return status == Status::ok; }
+};
 
-// A path that does not exist yet: `stem + suffix`, else `stem_2 + suffix`, ...
-// Keeps a second record written within the same second from replacing the first.
-fs::path unique_path(const fs::path& folder, const std::string& stem, const std::string& suffix);
+// Reads a whole file of at most `max_bytes`. "missing" when the file or a folder
+// on its path does not exist; "failed" for any other error, also one after the
+// open (the error text is the system's).
+FileRead read_file_limited(const fs::path& path, size_t max_bytes);
+
+// The content of a file of at most `max_bytes`; absent otherwise.
+std::optional<std::string> read_file(const fs::path& path, size_t max_bytes = kRecordFileLimit);
+
+// ---- Writing ----
+
+// Whether a replace may write straight into the target when no temporary file
+// can be created in its folder at all (a folder the user may not write into).
+// Even then: never on a full disk, never through a symbolic link, and the old
+// content is only overwritten once space for the new one is reserved.
+enum class DirectFallback { no, when_no_temp_file };
+
+// Replaces `path` with `bytes` (temporary file, sync, rename, folder sync).
+// Missing folders are created 0700. Throws RuntimeError.
+void atomic_write(const fs::path& path, std::string_view bytes, DirectFallback fallback = DirectFallback::no);
+
+// The same; kept for callers that only want "write this file whole".
+inline void write_file(const fs::path& path, std::string_view bytes) { atomic_write(path, bytes); }
+
+// Writes a new file `stem + suffix` in `folder` without ever replacing another:
+// a name already taken gets "_2", "_3" … (also against another process writing
+// the same name at the same moment). Returns the path written. Throws RuntimeError.
+fs::path write_new_file(const fs::path& folder, const std::string& stem, const std::string& suffix,
+                        std::string_view bytes);
+
+// Creates `folder` and its missing parents (0700), then tightens `folder` itself
+// to owner-only access when it belongs to this user; never loosens. Throws
+// RuntimeError when the folder cannot be made.
+void make_private_folder(const fs::path& folder);
+
+// Holds an exclusive lock on a folder while a file in it is read, changed and
+// written back, so two program windows never lose each other's change.
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& folder);  // waits; throws RuntimeError
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// ---- Fault seam for tests ----
+//
+// While a ScopedFileFault lives, this file layer fails the way the fault would
+// make it fail on a real system, for every caller in the process:
+//   disk_full     writes stop with ENOSPC once `budget` more bytes were written
+//                 (0: the first byte fails); space reservations fail alike.
+//   no_temp_file  no temporary file can be created (EACCES), as in a folder the
+//                 user may not write into; a direct fallback may still run.
+//   rename_fails  the final rename fails (EIO).
+//   read_error    reads fail with EIO after the open.
+// Example:  { util::ScopedFileFault full(util::FileFault::disk_full); EXPECT_THROW(save(), RuntimeError); }
+// Scopes of different faults combine (a read-only folder on a full disk).
+// Process-wide and not thread-safe.
+enum class FileFault { disk_full, no_temp_file, rename_fails, read_error };
+
+class ScopedFileFault {
+ public:
+  explicit ScopedFileFault(FileFault fault, size_t budget = 0);
+  ~ScopedFileFault();
+  ScopedFileFault(const ScopedFileFault&) = delete;
+  ScopedFileFault& operator=(const ScopedFileFault&) = delete;
+
+ private:
+  FileFault fault_;
+};
 
 }  // namespace qorvel::util

@@ -11,26 +11,19 @@ std::string dump_json(const Json& j) {
 }
 
 Json parse_json(std::string_view text) {
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    throw ValueError(std::string("Geçersiz JSON: ") + e.what());
-  }
+  auto j = parse_json_limited(text);
+  if (!j) throw ValueError("Geçersiz JSON");
+  return std::move(*j);
 }
 
-Json read_json_file(const std::filesystem::path& path) {
-  auto content = read_file(path);
-  if (!content) throw RuntimeError("Dosya okunamadı: " + path.string());
-  return parse_json(*content);
+Json read_json_file(const std::filesystem::path& path, size_t max_bytes) {
+  FileRead r = read_file_limited(path, max_bytes);
+  if (r.status == FileRead::Status::too_large) throw RuntimeError("Dosya çok büyük: " + path.string());
+  if (!r.ok()) throw RuntimeError("Dosya okunamadı: " + path.string() + (r.error.empty() ? "" : " (" + r.error + ")"));
+  return parse_json(r.bytes);
 }
 
-void write_json_file(const std::filesystem::path& path, const Json& j, bool atomic) {
-  std::string text = dump_json(j);
-  if (atomic)
-    atomic_write(path, text);
-  else
-    write_file(path, text);
-}
+void write_json_file(const std::filesystem::path& path, const Json& j) { atomic_write(path, dump_json(j)); }
 
 std::string json_str(const Json& j, const char* key, const std::string& def) {
   if (!j.is_object()) return def;

@@ -1,6 +1,11 @@
 // The Firebird connection layer against a real embedded database.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "db/fb_session.h"
 #include "support/fb_test_db.h"
@@ -213,6 +218,54 @@ TEST(FbConnectionOpen, MissingFileFailsWithTheClientText) {
     EXPECT_NE(std::string(e.what()).find("yok.fdb"), std::string::npos) << e.what();
     EXPECT_EQ(e.sqlstate(), "08001");
   }
+}
+
+// Runs only as the other program of the next test: holds the named file open
+// until its standard input closes.
+TEST(FbHeldFile, HolderProcess) {
+  const char* path = std::getenv("QORVEL_TEST_HOLD_FDB");
+  if (!path) GTEST_SKIP() << "only as the holder started by AFileHeldByAnotherProgramSaysSo";
+  FbConnectParams p;
+  p.database = path;
+  p.user = "SYSDBA";
+  p.password = "masterkey";
+  auto held = open_firebird(p);
+  (void)!::write(3, "held", 4);
+  char c;
+  while (::read(0, &c, 1) > 0) {
+  }
+}
+
+TEST(FbHeldFile, AFileHeldByAnotherProgramSaysSo) {
+  FbTestDb db(false);
+  int to_child[2], from_child[2];
+  ASSERT_EQ(::pipe(to_child), 0);
+  ASSERT_EQ(::pipe(from_child), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(to_child[0], 0);
+    ::dup2(from_child[1], 3);
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
+      if (fd != 0 && fd != 3) ::close(fd);  // the holder must see its input end
+    ::setenv("QORVEL_TEST_HOLD_FDB", db.file().c_str(), 1);
+    ::execl("/proc/self/exe", "holder", "--gtest_filter=FbHeldFile.HolderProcess", "--gtest_brief=1", nullptr);
+    ::_exit(127);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  char word[4] = {};
+  ASSERT_EQ(::read(from_child[0], word, 4), 4) << "the holder could not open the file";
+  std::string message;
+  try {
+    db.connect();
+  } catch (const RuntimeError& e) {
+    message = e.what();
+  }
+  ::close(to_child[1]);  // lets the holder end
+  ::waitpid(pid, nullptr, 0);
+  const std::string first = "Veritabanı dosyası başka bir program tarafından açık: " + db.file().string() + "\n";
+  EXPECT_EQ(message.substr(0, first.size()), first);
+  EXPECT_NE(message.find("lock"), std::string::npos) << message;  // the engine's own text follows
 }
 
 }  // namespace

@@ -126,6 +126,30 @@ TEST_F(MainWindowTest, SettingsWithoutSourceShowDemoRowsWithTheSecondText) {
   EXPECT_TRUE(wait_until([&] { return settings_opened == 1; }));
 }
 
+TEST_F(MainWindowTest, UnreadableSettingsAreReportedNotShownAsDemo) {
+  std::filesystem::create_directories(settings.env.app_data);
+  // A folder every lookup of which fails, even for root.
+  std::filesystem::create_symlink(settings.env.app_folder(), settings.env.app_folder());
+  int settings_opened = 0;
+  QorvelApp app(deps());
+  app.commands().set(CommandId::open_settings, [&] { ++settings_opened; });
+  const QString path = QString::fromStdString(settings.settings_file().string());
+  EXPECT_FALSE(app.demo_mode());
+  EXPECT_EQ(status(app), "Ayar dosyası okunamadı: " + path + " (Too many levels of symbolic links)");
+  EXPECT_EQ(app.status_tone(), Tone::error);
+  EXPECT_EQ(row_count(app), 0);
+  const auto boxes = prompter.messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, MessageKind::error);
+  EXPECT_EQ(boxes[0].title, "Ayarlar");
+  EXPECT_TRUE(boxes[0].text.startsWith("Ayar dosyası okunamadı:\n" + path + "\n\nToo many levels of symbolic links"));
+  QApplication::processEvents();
+  EXPECT_EQ(settings_opened, 0);
+  app.commands().run(CommandId::refresh_list);  // later refreshes say the same, without a box
+  EXPECT_EQ(app.status_tone(), Tone::error);
+  EXPECT_EQ(prompter.messages().size(), 1u);
+}
+
 TEST_F(MainWindowTest, ListColoursFollowBranchAndProducts) {
   QorvelApp app(deps());
   show_all_rows(app);

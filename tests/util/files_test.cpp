@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "util/clock.h"
 #include "util/errors.h"
@@ -15,35 +18,183 @@ fs::path temp_dir(const char* name) {
   fs::create_directories(p);
   return p;
 }
+
+int entries(const fs::path& dir) {
+  int count = 0;
+  for (auto& e : fs::directory_iterator(dir)) (void)e, ++count;
+  return count;
+}
+
+unsigned mode_of(const fs::path& p) {
+  struct stat st {};
+  ::lstat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
 }  // namespace
 
-TEST(Files, AtomicWriteReplacesAndLeavesNoTemporaries) {
+TEST(Files, AtomicWriteReplacesPrivatelyAndLeavesNoTemporaries) {
   fs::path dir = temp_dir("atomic");
   atomic_write(dir / "sub" / "a.json", "one");
   atomic_write(dir / "sub" / "a.json", "two");
   EXPECT_EQ(read_file(dir / "sub" / "a.json"), "two");
-  int count = 0;
-  for (auto& e : fs::directory_iterator(dir / "sub")) (void)e, ++count;
-  EXPECT_EQ(count, 1);
+  EXPECT_EQ(entries(dir / "sub"), 1);
+  EXPECT_EQ(mode_of(dir / "sub"), 0700u);
+  EXPECT_EQ(mode_of(dir / "sub" / "a.json"), 0600u);
 }
 
-TEST(Files, AtomicWriteFallsBackToDirectWriteWhenRenameFails) {
-  // A target that is a non-empty folder cannot be renamed over, nor written: both ways fail.
-  fs::path dir = temp_dir("fallback");
+TEST(Files, ReplacingTightensAFileOthersCouldRead) {
+  fs::path dir = temp_dir("tighten");
+  atomic_write(dir / "a.json", "one");
+  ::chmod((dir / "a.json").c_str(), 0644);
+  atomic_write(dir / "a.json", "two");
+  EXPECT_EQ(mode_of(dir / "a.json"), 0600u);
+}
+
+// Every way a replace can fail leaves the old file byte for byte and no temporary.
+TEST(Files, FailedReplaceKeepsTheOldFileAndReportsTheError) {
+  struct Case {
+    const char* name;
+    FileFault fault;
+    size_t budget;
+    DirectFallback fallback;
+  };
+  const Case cases[] = {
+      {"disk full at once", FileFault::disk_full, 0, DirectFallback::when_no_temp_file},
+      {"disk full half way", FileFault::disk_full, 3000, DirectFallback::when_no_temp_file},
+      {"rename fails", FileFault::rename_fails, 0, DirectFallback::when_no_temp_file},
+      {"no temporary file, no fallback", FileFault::no_temp_file, 0, DirectFallback::no},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = temp_dir("fault");
+    const std::string old(5000, 'o');
+    atomic_write(dir / "a.json", old);
+    {
+      ScopedFileFault fault(c.fault, c.budget);
+      EXPECT_THROW(atomic_write(dir / "a.json", std::string(6000, 'n'), c.fallback), qorvel::RuntimeError);
+    }
+    EXPECT_EQ(read_file(dir / "a.json"), old);
+    EXPECT_EQ(entries(dir), 1);
+  }
+}
+
+TEST(Files, DirectFallbackOnlyWhenNoTemporaryFileAndNeverOnAFullDisk) {
+  fs::path dir = temp_dir("direct");
+  atomic_write(dir / "a.json", "old content, longer than the new");
+  {
+    ScopedFileFault read_only_folder(FileFault::no_temp_file);
+    ScopedFileFault full(FileFault::disk_full);
+    EXPECT_THROW(atomic_write(dir / "a.json", "new", DirectFallback::when_no_temp_file), qorvel::RuntimeError);
+  }
+  EXPECT_EQ(read_file(dir / "a.json"), "old content, longer than the new");
+  {
+    ScopedFileFault read_only_folder(FileFault::no_temp_file);
+    atomic_write(dir / "a.json", "new", DirectFallback::when_no_temp_file);
+  }
+  EXPECT_EQ(read_file(dir / "a.json"), "new");
+}
+
+TEST(Files, ASymbolicLinkIsNeverWrittenThrough) {
+  fs::path dir = temp_dir("symlink");
+  atomic_write(dir / "elsewhere.txt", "precious");
+  fs::create_symlink(dir / "elsewhere.txt", dir / "a.json");
+  {
+    ScopedFileFault read_only_folder(FileFault::no_temp_file);
+    EXPECT_THROW(atomic_write(dir / "a.json", "new", DirectFallback::when_no_temp_file), qorvel::RuntimeError);
+  }
+  EXPECT_EQ(read_file(dir / "elsewhere.txt"), "precious");
+  atomic_write(dir / "a.json", "new");  // replaces the link itself
+  EXPECT_EQ(read_file(dir / "elsewhere.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink(dir / "a.json"));
+  EXPECT_EQ(read_file(dir / "a.json"), "new");
+}
+
+TEST(Files, ATargetThatIsAFolderFailsWithoutLeftovers) {
+  fs::path dir = temp_dir("busy");
   fs::create_directories(dir / "busy" / "x");
-  EXPECT_THROW(atomic_write(dir / "busy", "data"), qorvel::RuntimeError);
-  int count = 0;
-  for (auto& e : fs::directory_iterator(dir)) (void)e, ++count;
-  EXPECT_EQ(count, 1);  // no temporary left behind
+  EXPECT_THROW(atomic_write(dir / "busy", "data", DirectFallback::when_no_temp_file), qorvel::RuntimeError);
+  EXPECT_EQ(entries(dir), 1);
 }
 
-TEST(Files, UniquePathNeverReplaces) {
+TEST(Files, StrayTemporariesOlderThanADayGoWhenTheFolderIsWritten) {
+  fs::path dir = temp_dir("stray");
+  atomic_write(dir / ".qorvel-tmp-old123", "left by a crash");
+  atomic_write(dir / ".qorvel-tmp-new123", "being written right now");
+  struct timeval two_days_ago[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+  ::utimes((dir / ".qorvel-tmp-old123").c_str(), two_days_ago);
+  write_new_file(dir, "rec", ".json", "x");
+  EXPECT_FALSE(fs::exists(dir / ".qorvel-tmp-old123"));
+  EXPECT_TRUE(fs::exists(dir / ".qorvel-tmp-new123"));
+}
+
+TEST(Files, NewFilesNeverReplaceAnother) {
   fs::path dir = temp_dir("unique");
-  fs::path a = unique_path(dir, "rec_20260101_120000", ".xml");
-  write_file(a, "x");
-  fs::path b = unique_path(dir, "rec_20260101_120000", ".xml");
-  EXPECT_NE(a, b);
+  fs::path a = write_new_file(dir, "rec_20260101_120000", ".xml", "first");
+  fs::path b = write_new_file(dir, "rec_20260101_120000", ".xml", "second");
+  fs::path c = write_new_file(dir, "rec_20260101_120000", ".xml", "third");
+  EXPECT_EQ(a.filename(), "rec_20260101_120000.xml");
   EXPECT_EQ(b.filename(), "rec_20260101_120000_2.xml");
+  EXPECT_EQ(c.filename(), "rec_20260101_120000_3.xml");
+  EXPECT_EQ(read_file(a), "first");
+  EXPECT_EQ(read_file(b), "second");
+  EXPECT_EQ(mode_of(c), 0600u);
+}
+
+TEST(Files, ProcessesWritingTheSameNameAtOnceKeepEveryFile) {
+  fs::path dir = temp_dir("race");
+  constexpr int kTrials = 25, kWriters = 4;
+  int kept = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        char c;
+        ::close(go[1]);
+        (void)!::read(go[0], &c, 1);
+        write_new_file(dir / std::to_string(trial), "rec", ".json", std::to_string(w));
+        ::_exit(0);
+      }
+      children.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // releases every writer at once
+    for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+    kept += entries(dir / std::to_string(trial));
+  }
+  EXPECT_EQ(kept, kTrials * kWriters);
+}
+
+TEST(Files, MakePrivateFolderTightensButNeverLoosens) {
+  fs::path dir = temp_dir("private");
+  fs::create_directories(dir / "open");
+  ::chmod((dir / "open").c_str(), 0755);
+  fs::create_directories(dir / "strict");
+  ::chmod((dir / "strict").c_str(), 0500);
+  make_private_folder(dir / "open");
+  make_private_folder(dir / "strict");
+  make_private_folder(dir / "new" / "deeper");
+  EXPECT_EQ(mode_of(dir / "open"), 0700u);
+  EXPECT_EQ(mode_of(dir / "strict"), 0500u);
+  EXPECT_EQ(mode_of(dir / "new"), 0700u);
+  EXPECT_EQ(mode_of(dir / "new" / "deeper"), 0700u);
+}
+
+TEST(Files, ReadsAreLimitedAndTellMissingFromUnreadable) {
+  fs::path dir = temp_dir("read");
+  atomic_write(dir / "big", std::string(2000, 'x'));
+  EXPECT_EQ(read_file_limited(dir / "big", 1999).status, FileRead::Status::too_large);
+  EXPECT_EQ(read_file_limited(dir / "big", 2000).bytes.size(), 2000u);
+  EXPECT_EQ(read_file_limited(dir / "none", 10).status, FileRead::Status::missing);
+  EXPECT_EQ(read_file_limited(dir / "big" / "below", 10).status, FileRead::Status::missing);
+  // Opens, then every read fails: an I/O error after the open.
+  FileRead mem = read_file_limited("/proc/self/mem", 10);
+  EXPECT_EQ(mem.status, FileRead::Status::failed);
+  EXPECT_EQ(mem.error, "Input/output error");
+  ScopedFileFault broken(FileFault::read_error);
+  EXPECT_EQ(read_file_limited(dir / "big", 2000).status, FileRead::Status::failed);
 }
 
 TEST(Json, ProgramFormatKeepsOrderAndNonAscii) {
@@ -54,6 +205,49 @@ TEST(Json, ProgramFormatKeepsOrderAndNonAscii) {
   EXPECT_THROW(parse_json("{bad"), qorvel::ValueError);
   EXPECT_EQ(json_str(j, "alpha", "d"), "d");
   EXPECT_EQ(json_int(j, "alpha"), 1);
+}
+
+TEST(Json, LimitedReaderMatchesTheLibraryOnOrdinaryText) {
+  const char* texts[] = {
+      R"({"b": 1, "a": [true, null, -2, 18446744073709551615, 1.5e3, "ş"], "c": {"x": {}}})",
+      R"({"k": 1, "j": 2, "k": 3})",  // a repeated key keeps its place, takes the last value
+      R"([])", R"("text")", R"(12)",
+  };
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    auto mine = parse_json_limited(t);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->dump(), Json::parse(t).dump());
+  }
+  // Many keys, some repeated past the scanned head of the object.
+  std::string many = "{";
+  for (int i = 0; i < 40; ++i) many += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+  many += "\"k30\": \"again\", \"k3\": \"again\"}";
+  EXPECT_EQ(parse_json_limited(many)->dump(), Json::parse(many).dump());
+}
+
+TEST(Json, DamagedAndBombsReadAsAbsent) {
+  const std::string deep(300000, '[');
+  const std::string at_limit = std::string(64, '[') + std::string(64, ']');
+  const std::string past_limit = std::string(65, '[') + std::string(65, ']');
+  EXPECT_FALSE(parse_json_limited(deep));
+  EXPECT_TRUE(parse_json_limited(at_limit));
+  EXPECT_FALSE(parse_json_limited(past_limit));
+  EXPECT_FALSE(parse_json_limited("{\"a\": \"\xC3\"}"));  // invalid UTF-8
+  EXPECT_FALSE(parse_json_limited("{} {}"));
+  EXPECT_FALSE(parse_json_limited(""));
+  EXPECT_FALSE(parse_json_limited("[1, 2, 3]", JsonLimits{64, 3}));
+  EXPECT_TRUE(parse_json_limited("[1, 2]", JsonLimits{64, 3}));
+}
+
+TEST(Json, EightyThousandKeysKeepTheirOrder) {
+  std::string text = "{";
+  for (int i = 80000; i > 0; --i) text += "\"key" + std::to_string(i) + "\": " + std::to_string(i) + (i > 1 ? "," : "}");
+  auto j = parse_json_limited(text);
+  ASSERT_TRUE(j);
+  ASSERT_EQ(j->size(), 80000u);
+  EXPECT_EQ(j->begin().key(), "key80000");
+  EXPECT_EQ((*j)["key1"], 1);
 }
 
 TEST(Clock, Stamps) {

@@ -122,7 +122,21 @@ void QorvelApp::show_demo_rows() {
   _load_rows(demo_rows());
 }
 
+bool QorvelApp::_report_unreadable_settings(bool with_box) {
+  if (!dbf_.read_error) return false;
+  const QString path = qs(dbf_.path.string()), why = qs(*dbf_.read_error);
+  _set_status(QStringLiteral("Ayar dosyası okunamadı: %1 (%2)").arg(path, why), Tone::error);
+  if (with_box)
+    prompter_->error(this, QStringLiteral("Ayarlar"),
+                     QStringLiteral("Ayar dosyası okunamadı:\n%1\n\n%2\n\n"
+                                    "Dosyanın ve klasörünün izinlerini denetleyip programı yeniden başlatın.")
+                         .arg(path, why));
+  return true;
+}
+
 void QorvelApp::_check_first_run() {
+  // An unreadable file is a fault to fix, not a missing configuration: no demo rows.
+  if (_report_unreadable_settings(true)) return;
   std::error_code ec;
   QString status;
   if (!std::filesystem::exists(dbf_.path, ec)) {

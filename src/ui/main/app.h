@@ -92,6 +92,8 @@ class QorvelApp : public QMainWindow {
 
   // --- demo and first run ---
   void _check_first_run();
+  // Status (and with `with_box` a box) for a settings file that cannot be read; false when it can.
+  bool _report_unreadable_settings(bool with_box);
   void _toggle_demo();
   void _enter_demo(bool on);
 

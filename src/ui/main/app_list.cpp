@@ -79,6 +79,10 @@ void QorvelApp::_refresh_list(std::optional<int64_t> select_blkodu) {
     if (select_blkodu) _reselect_bekleme(*select_blkodu);
     return;
   }
+  if (_report_unreadable_settings(false)) {
+    _load_rows({});
+    return;
+  }
   if (!_ensure_bekleme_filter()) return;
   _set_status(QStringLiteral("Bekleme listesi yükleniyor…"));
   std::vector<db::BeklemeRow> loaded;
