@@ -123,30 +123,20 @@ class ReadConnection {
   std::unique_ptr<db::Connection> con_;
 };
 
-// Lines and moves with their amount columns, merged by key.
-void read_lines(db::ErpClient& client, db::Connection& con, int64_t blftkodu, const std::vector<int64_t>& keys,
-                InvoiceSnapshot& snap) {
-  std::string select = std::string("SELECT ") + kLineColumns + amount_select("FATURAHR") + " FROM " +
-                       client.table_sql("FATURAHR");
+// Rows of `table` found by `where`, then the keys not found that way, each
+// parsed into its snapshot and its amount columns, merged by key.
+template <class Snap, class Parse>
+void read_rows(db::ErpClient& client, db::Connection& con, std::string_view table, const char* columns,
+               size_t fields, const std::string& where, const db::Value& value, const std::vector<int64_t>& keys,
+               std::vector<Snap>& snaps, std::vector<AmountRow>& amounts, Parse parse) {
+  const std::string select = std::string("SELECT ") + columns + amount_select(table) + " FROM " +
+                             client.table_sql(std::string(table));
   auto take = [&](const db::Row& r) {
-    merge(snap.lines, line_of(r));
-    merge(snap.amounts.faturahr, amounts_of(r, "FATURAHR", kLineFields));
+    merge(snaps, parse(r));
+    merge(amounts, amounts_of(r, table, fields));
   };
-  for (const db::Row& r : con.execute(select + " WHERE BLFTKODU = ? ORDER BY BLKODU", {blftkodu}).rows) take(r);
-  for (const db::Row& r : read_by_keys(con, select, unread_keys(keys, snap.lines))) take(r);
-}
-
-void read_moves(db::ErpClient& client, db::Connection& con, int64_t blftkodu, const std::vector<int64_t>& keys,
-                InvoiceSnapshot& snap) {
-  std::string select = std::string("SELECT ") + kMoveColumns + amount_select("STOKHR") + " FROM " +
-                       client.table_sql("STOKHR");
-  auto take = [&](const db::Row& r) {
-    merge(snap.stok, move_of(r));
-    merge(snap.amounts.stokhr, amounts_of(r, "STOKHR", kMoveFields));
-  };
-  std::string marker = util::utf8_left("FT_" + std::to_string(blftkodu), 30);
-  for (const db::Row& r : con.execute(select + " WHERE ENTEGRASYON = ? ORDER BY BLKODU", {marker}).rows) take(r);
-  for (const db::Row& r : read_by_keys(con, select, unread_keys(keys, snap.stok))) take(r);
+  for (const db::Row& r : con.execute(select + " WHERE " + where + " = ? ORDER BY BLKODU", {value}).rows) take(r);
+  for (const db::Row& r : read_by_keys(con, select, unread_keys(keys, snaps))) take(r);
 }
 
 // Account rows by key, else by their markers (a scan the keys of every new
@@ -191,8 +181,11 @@ InvoiceSnapshot snapshot_on(db::ErpClient& client, db::Connection& con, int64_t 
   db::TransactionGuard read_only(con);
   if (!read_header(client, con, blftkodu, snap)) return snap;
   snap.found = true;
-  read_lines(client, con, blftkodu, keys.lines, snap);
-  read_moves(client, con, blftkodu, keys.moves, snap);
+  read_rows(client, con, "FATURAHR", kLineColumns, kLineFields, "BLFTKODU", blftkodu, keys.lines, snap.lines,
+            snap.amounts.faturahr, line_of);
+  read_rows(client, con, "STOKHR", kMoveColumns, kMoveFields, "ENTEGRASYON",
+            util::utf8_left("FT_" + std::to_string(blftkodu), 30), keys.moves, snap.stok, snap.amounts.stokhr,
+            move_of);
   read_account_rows(client, con, blftkodu, keys.carihr, keys.kasahr, snap);
   return snap;
 }
