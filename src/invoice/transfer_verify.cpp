@@ -211,7 +211,7 @@ TransferVerifyResult verify_on(db::ErpClient& client, ReadConnection& reader, in
     return r;
   }
   TransferVerifyResult r = evaluate_snapshot(snap, blftkodu, expected_no, expected_total, line_keys, stok_keys);
-  if (snap.found) add_amount_checks(r, snap, trail ? trail->yazilan : archive::WrittenAmounts{}, expected_total);
+  if (snap.found) add_amount_checks(r, snap, trail ? trail->yazilan : archive::WrittenAmounts{});
   return r;
 }
 

@@ -107,11 +107,11 @@ TransferVerifyResult evaluate_snapshot(const InvoiceSnapshot& snap, int64_t blft
 // Checks every money and quantity column beyond the checks above: against
 // the values a trail recorded (`written`, empty for older trails), and against
 // what the pricing makes of the lines read (header totals, copies within a
-// line, stock moves, account and cash rows against `total`, the written
-// grand total). A difference of a cent is reported by column name; an
-// untouched invoice adds only passed checks. Updates `r.ok`.
-void add_amount_checks(TransferVerifyResult& r, const InvoiceSnapshot& snap, const archive::WrittenAmounts& written,
-                       std::optional<double> total);
+// line, stock moves, account and cash rows against the header's grand
+// total). A difference of a cent is reported by column name; an untouched
+// invoice adds only passed checks. Updates `r.ok`.
+void add_amount_checks(TransferVerifyResult& r, const InvoiceSnapshot& snap,
+                       const archive::WrittenAmounts& written);
 
 // Reads and evaluates; a read error becomes a failed "DB okuma" result.
 TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,

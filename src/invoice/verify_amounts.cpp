@@ -159,8 +159,8 @@ void moves_from_lines(Group& g, const InvoiceSnapshot& s) {
   }
 }
 
-void account_rows(Group& g, const InvoiceSnapshot& s, std::optional<double> total) {
-  const double genel = total.value_or(s.toplam_genel);
+void account_rows(Group& g, const InvoiceSnapshot& s) {
+  const double genel = s.toplam_genel;
   for (const AmountRow& c : s.amounts.carihr) {
     if (c.tag.rfind("FTO_", 0) == 0)
       g.compare("CARIHR", "KPB_BTUT", genel, c.get("KPB_BTUT"), row_label(c.blkodu) + " · borç = genel toplam");
@@ -174,8 +174,8 @@ void account_rows(Group& g, const InvoiceSnapshot& s, std::optional<double> tota
 
 }  // namespace
 
-void add_amount_checks(TransferVerifyResult& r, const InvoiceSnapshot& snap, const archive::WrittenAmounts& written,
-                       std::optional<double> total) {
+void add_amount_checks(TransferVerifyResult& r, const InvoiceSnapshot& snap,
+                       const archive::WrittenAmounts& written) {
   Group trail("İzdeki tutarlar", "izde yazılan değerler");
   against_trail(trail, snap, written);
   Group header("Başlık toplamları", "satırlardan hesaplanan");
@@ -185,7 +185,7 @@ void add_amount_checks(TransferVerifyResult& r, const InvoiceSnapshot& snap, con
   Group moves("Stok hareketi tutarları", "fatura satırıyla aynı");
   moves_from_lines(moves, snap);
   Group accounts("Cari/kasa tutarları", "genel toplam");
-  account_rows(accounts, snap, total);
+  account_rows(accounts, snap);
   for (const Group* g : {&trail, &header, &lines, &moves, &accounts}) g->flush(r.checks);
   r.ok = r.fail_count() == 0;
 }
