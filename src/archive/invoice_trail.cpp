@@ -16,7 +16,52 @@ std::vector<int64_t> InvoiceTrail::all_bekleme_blkodlari() const {
   return {};
 }
 
+void add_written_row(WrittenAmounts& amounts, const std::string& table, WrittenRow row) {
+  for (WrittenTable& t : amounts)
+    if (t.table == table) {
+      t.rows.push_back(std::move(row));
+      return;
+    }
+  amounts.push_back({table, {std::move(row)}});
+}
+
 namespace {
+
+// {"FATURAHR": [{"BLKODU": 7, "MIKTARI": 2.0, ...}, ...], ...}
+Json written_json(const WrittenAmounts& amounts) {
+  Json j = Json::object();
+  for (const WrittenTable& t : amounts) {
+    Json rows = Json::array();
+    for (const WrittenRow& r : t.rows) {
+      Json row = Json::object();
+      row["BLKODU"] = r.blkodu;
+      for (const auto& [column, value] : r.values) row[column] = value;
+      rows.push_back(std::move(row));
+    }
+    j[t.table] = std::move(rows);
+  }
+  return j;
+}
+
+// Leniently: rows without a key and values that are not numbers are left out.
+WrittenAmounts written_of(const Json& trail) {
+  WrittenAmounts out;
+  auto it = trail.find("yazilan");
+  if (it == trail.end() || !it->is_object()) return out;
+  for (const auto& [table, rows] : it->items()) {
+    if (!rows.is_array()) continue;
+    for (const Json& row : rows) {
+      if (!row.is_object()) continue;
+      WrittenRow r;
+      r.blkodu = field_int(row, "BLKODU");
+      if (r.blkodu <= 0) continue;
+      for (const auto& [column, value] : row.items())
+        if (column != "BLKODU" && value.is_number()) r.values.emplace_back(column, value.get<double>());
+      add_written_row(out, table, std::move(r));
+    }
+  }
+  return out;
+}
 
 bool truthy(const Json& v) {
   if (v.is_boolean()) return v.get<bool>();
@@ -47,6 +92,7 @@ Json trail_json(const TrailInput& in, const std::string& created_at) {
   j["carihr_kodlari"] = int_array(in.carihr_kodlari);
   j["kasahr_kodlari"] = int_array(in.kasahr_kodlari);
   j["undone"] = false;
+  if (!in.yazilan.empty()) j["yazilan"] = written_json(in.yazilan);
   return j;
 }
 
@@ -69,6 +115,7 @@ std::optional<InvoiceTrail> read_trail(const fs::path& path) {
   t.bekleme_blkodlari = field_ints(*j, "bekleme_blkodlari");
   auto undone = j->find("undone");
   t.undone = undone != j->end() && truthy(*undone);
+  t.yazilan = written_of(*j);
   return t;
 }
 

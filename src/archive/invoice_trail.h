@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/record_folders.h"
@@ -13,6 +14,20 @@
 namespace qorvel::archive {
 
 inline constexpr const char* TRAIL_DIRNAME = "faturalar";
+
+// The money and quantity values the program wrote into one ERP row, so a
+// later check can tell exactly which column was changed afterwards.
+struct WrittenRow {
+  int64_t blkodu = 0;
+  std::vector<std::pair<std::string, double>> values;  // column, value; in column order
+};
+struct WrittenTable {
+  std::string table;  // "FATURA", "FATURAHR", "STOKHR", "CARIHR", "KASAHR"
+  std::vector<WrittenRow> rows;
+};
+using WrittenAmounts = std::vector<WrittenTable>;
+// Adds a row under its table, keeping the tables in first-written order.
+void add_written_row(WrittenAmounts& amounts, const std::string& table, WrittenRow row);
 
 struct InvoiceTrail {
   fs::path path;
@@ -29,6 +44,7 @@ struct InvoiceTrail {
   std::vector<int64_t> kasahr_kodlari;
   std::vector<int64_t> bekleme_blkodlari;
   bool undone = false;
+  WrittenAmounts yazilan;  // empty for trails of older versions
 
   std::string filename() const { return path.filename().string(); }
   // The merged pending keys; older trails only carry the single key.
@@ -49,6 +65,7 @@ struct TrailInput {
   std::vector<int64_t> kasahr_kodlari;
   std::vector<int64_t> bekleme_blkodlari;
   std::string created_by;
+  WrittenAmounts yazilan;
 };
 
 class TrailStore {

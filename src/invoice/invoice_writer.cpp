@@ -1,6 +1,7 @@
 #include "invoice/invoice_writer.h"
 
 #include "db/stok_resolve.h"
+#include "invoice/amount_columns.h"
 #include "invoice/carihr_sql.h"
 #include "invoice/evrak.h"
 #include "invoice/faturahr_sql.h"
@@ -34,6 +35,21 @@ class InvoiceWriter::PreparedInsert {
   std::unique_ptr<db::Statement> statement_;
 };
 
+namespace {
+
+// Names of the STOKHR parameters: the columns without a literal.
+const std::vector<std::string_view>& stokhr_bound_columns() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const InsertColumn& c : STOKHR_COLUMNS)
+      if (c.literal.empty()) out.push_back(c.name);
+    return out;
+  }();
+  return names;
+}
+
+}  // namespace
+
 InvoiceWriter::InvoiceWriter(db::ErpClient& client, db::Connection& con,
                              const config::AppConfig& settings, const util::Clock& clock)
     : client_(client),
@@ -57,6 +73,12 @@ InvoiceWriter::InvoiceWriter(db::ErpClient& client, db::Connection& con,
 }
 
 InvoiceWriter::~InvoiceWriter() = default;
+
+void InvoiceWriter::run_noted(PreparedInsert& insert, const db::Params& params, std::string_view table,
+                              int64_t key, std::span<const std::string_view> bound, WrittenInvoice& out) {
+  insert.run(con_, params);
+  archive::add_written_row(out.amounts, std::string(table), written_row(table, key, bound, params));
+}
 
 // GENEL_BLOB read afresh where the client can, else the listed one.
 std::optional<std::string> InvoiceWriter::genel_blob(const db::BeklemeRow& primary) {
@@ -108,7 +130,7 @@ void InvoiceWriter::write(const InvoicePlan& plan, WrittenInvoice& out) {
   in.kapali = plan.kapali;
   in.blsayackodu = settings_.invoice.blsayackodu;
   in.fatura_kesildi = settings_.invoice.fatura_kesildi;
-  fatura_->run(con_, header_insert_params(in, clock_));
+  run_noted(*fatura_, header_insert_params(in, clock_), "FATURA", h.blftkodu, FATURA_COLUMNS, out);
 
   // The key is new, so its lines start after whatever the table already holds for it (none).
   int64_t sira_no = client_.max_sira_no(con_, h.blftkodu);
@@ -174,7 +196,7 @@ void InvoiceWriter::write_line(const InvoicePlan& plan, const InvoiceLine& line,
   fl.kpb_ara_tutar = lp.ara_tutar;
   fl.kpb_ind_tutar = lp.ind_tutar;
   fl.kpb_kdvli_tutar = lp.kdvli_tutar;
-  faturahr_->run(con_, faturahr_insert_params(fl));
+  run_noted(*faturahr_, faturahr_insert_params(fl), "FATURAHR", line_key, FATURAHR_COLUMNS, out);
   out.faturahr.push_back(line_key);
 
   StokhrInput sl;
@@ -195,7 +217,7 @@ void InvoiceWriter::write_line(const InvoicePlan& plan, const InvoiceLine& line,
   if (!plan.sube_kodu.empty()) sl.sube_kodu = cut(plan.sube_kodu, 30);
   sl.blfhkodu = line_key;
   sl.source_app = erp_.source_app;
-  stokhr_->run(con_, stokhr_insert_params(sl));
+  run_noted(*stokhr_, stokhr_insert_params(sl), "STOKHR", move_row_key, stokhr_bound_columns(), out);
   out.stokhr.push_back(move_row_key);
 }
 
@@ -212,7 +234,7 @@ void InvoiceWriter::write_account_rows(const InvoicePlan& plan, int64_t blcrkodu
   borc.doviz_birimi = cut(cari_text(out.cari, "DOVIZ_BIRIMI"), 4);
   borc.islem_turu = erp_.borc_islem_turu;
   borc.source_app = erp_.source_app;
-  borc_->run(con_, carihr_borc_params(borc, clock_));
+  run_noted(*borc_, carihr_borc_params(borc, clock_), "CARIHR", borc.blkodu, CARIHR_BORC_COLUMNS, out);
   out.carihr.push_back(borc.blkodu);
   if (!plan.kapali) return;
 
@@ -234,7 +256,8 @@ void InvoiceWriter::write_account_rows(const InvoicePlan& plan, int64_t blcrkodu
   tahsilat.kaydeden = plan.kaydeden;
   tahsilat.islem_turu = erp_.tahsilat_islem_turu;
   tahsilat.source_app = erp_.source_app;
-  tahsilat_->run(con_, carihr_tahsilat_params(tahsilat, clock_));
+  run_noted(*tahsilat_, carihr_tahsilat_params(tahsilat, clock_), "CARIHR", tahsilat.blkodu,
+            CARIHR_TAHSILAT_COLUMNS, out);
   out.carihr.push_back(tahsilat.blkodu);
 
   KasahrInput kasahr;
@@ -247,7 +270,7 @@ void InvoiceWriter::write_account_rows(const InvoicePlan& plan, int64_t blcrkodu
   kasahr.blcrkodu = blcrkodu;
   kasahr.kaydeden = plan.kaydeden;
   kasahr.source_app = erp_.source_app;
-  kasahr_->run(con_, kasahr_insert_params(kasahr, clock_));
+  run_noted(*kasahr_, kasahr_insert_params(kasahr, clock_), "KASAHR", kasahr.blkodu, KASAHR_COLUMNS, out);
   out.kasahr.push_back(kasahr.blkodu);
 }
 

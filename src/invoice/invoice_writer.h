@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
+#include "archive/invoice_trail.h"
 #include "config/app_config.h"
 #include "db/connection.h"
 #include "db/erp_client.h"
@@ -48,6 +51,7 @@ struct WrittenInvoice {
   double toplam = 0.0;
   std::optional<CariData> cari;
   std::vector<int64_t> faturahr, stokhr, carihr, kasahr;
+  archive::WrittenAmounts amounts;  // money and quantity values of every row
   int lines = 0;
 };
 
@@ -67,6 +71,9 @@ class InvoiceWriter {
     double kdv_orani = 20.0;
   };
   std::optional<std::string> genel_blob(const db::BeklemeRow& primary);
+  // Runs the insert and notes the row's amounts for the trail.
+  void run_noted(PreparedInsert& insert, const db::Params& params, std::string_view table, int64_t key,
+                 std::span<const std::string_view> bound, WrittenInvoice& out);
   void write_line(const InvoicePlan& plan, const InvoiceLine& line, const Header& h, int64_t sira_no,
                   WrittenInvoice& out);
   void write_account_rows(const InvoicePlan& plan, int64_t blcrkodu, WrittenInvoice& out);

@@ -3,5 +3,7 @@ target_sources(qorvel_invoice PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/stok_kontrol.h ${CMAKE_CURRENT_LIST_DIR}/stok_kontrol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transfer_verify.h ${CMAKE_CURRENT_LIST_DIR}/transfer_verify.cpp
   ${CMAKE_CURRENT_LIST_DIR}/verify_checks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/verify_amounts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/trail_undo.h ${CMAKE_CURRENT_LIST_DIR}/trail_undo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stokhr_repair.h ${CMAKE_CURRENT_LIST_DIR}/stokhr_repair.cpp
 )

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "invoice/amount_columns.h"
 #include "util/text.h"
 
 namespace qorvel::invoice {
@@ -12,8 +13,27 @@ constexpr size_t kKeysPerQuery = 200;
 
 const char* kLineColumns = "BLKODU, STOKKODU, STOK_ADI, MIKTARI, ISK_ORAN_1, ISK_TUTAR_1, KPB_KDVLI_TUTAR, KPB_ARA_TUTAR";
 const char* kMoveColumns = "BLKODU, BLFHKODU, MIKTARI, KPB_CMIK, KPB_CMIK_M, SILINDI";
+constexpr size_t kLineFields = 8;
+constexpr size_t kMoveFields = 6;
 
 std::string text_of(const db::Value& v) { return util::trim(v.as_text()); }
+
+// ", A, B, ..." of the table's amount columns, appended to a column list.
+std::string amount_select(std::string_view table) {
+  std::string out;
+  for (std::string_view c : amount_columns(table)) out += ", " + std::string(c);
+  return out;
+}
+
+// The amount columns of `table` from position `first` of the row on.
+AmountRow amounts_of(const db::Row& r, std::string_view table, size_t first, std::string tag = {}) {
+  AmountRow a;
+  a.blkodu = r.at(0).as_int();
+  a.tag = std::move(tag);
+  size_t i = first;
+  for (std::string_view c : amount_columns(table)) a.values.emplace(std::string(c), r.at(i++).as_double());
+  return a;
+}
 
 FhrSnap line_of(const db::Row& r) {
   return {r.at(0).as_int(), text_of(r.at(1)), text_of(r.at(2)), r.at(3).as_double(),
@@ -67,7 +87,7 @@ std::vector<db::Row> read_by_keys(db::Connection& con, const std::string& select
 bool read_header(db::ErpClient& client, db::Connection& con, int64_t blftkodu, InvoiceSnapshot& snap) {
   db::ResultSet rs = con.execute(
       "SELECT BLKODU, FATURA_NO, CARIKODU, TOPLAM_ALT_KPB, TOPLAM_ISK_KPB, TOPLAM_KDV_KPB, TOPLAM_GENEL_KPB, "
-      "ISK_KUL_1, ISK_ORAN_1, ISK_TUTAR_1, SILINDI FROM " +
+      "ISK_KUL_1, ISK_ORAN_1, ISK_TUTAR_1, SILINDI" + amount_select("FATURA") + " FROM " +
           client.table_sql("FATURA") + " WHERE BLKODU = ?",
       {blftkodu});
   if (rs.rows.empty()) return false;
@@ -82,6 +102,7 @@ bool read_header(db::ErpClient& client, db::Connection& con, int64_t blftkodu, I
   snap.isk_oran_1 = r.at(8).as_double();
   snap.isk_tutar_1 = r.at(9).as_double();
   snap.silindi = r.at(10).as_int();
+  snap.amounts.fatura = {amounts_of(r, "FATURA", 11)};
   return true;
 }
 
@@ -102,35 +123,84 @@ class ReadConnection {
   std::unique_ptr<db::Connection> con_;
 };
 
+// Rows of `table` found by `where`, then the keys not found that way, each
+// parsed into its snapshot and its amount columns, merged by key.
+template <class Snap, class Parse>
+void read_rows(db::ErpClient& client, db::Connection& con, std::string_view table, const char* columns,
+               size_t fields, const std::string& where, const db::Value& value, const std::vector<int64_t>& keys,
+               std::vector<Snap>& snaps, std::vector<AmountRow>& amounts, Parse parse) {
+  const std::string select = std::string("SELECT ") + columns + amount_select(table) + " FROM " +
+                             client.table_sql(std::string(table));
+  auto take = [&](const db::Row& r) {
+    merge(snaps, parse(r));
+    merge(amounts, amounts_of(r, table, fields));
+  };
+  for (const db::Row& r : con.execute(select + " WHERE " + where + " = ? ORDER BY BLKODU", {value}).rows) take(r);
+  for (const db::Row& r : read_by_keys(con, select, unread_keys(keys, snaps))) take(r);
+}
+
+// Account rows by key, else by their markers (a scan the keys of every new
+// trail avoid); cash rows by key, else by the collection they point at.
+void read_account_rows(db::ErpClient& client, db::Connection& con, int64_t blftkodu,
+                       const std::vector<int64_t>& carihr_keys, const std::vector<int64_t>& kasahr_keys,
+                       InvoiceSnapshot& snap) {
+  std::string cari = "SELECT BLKODU, ENTEGRASYON" + amount_select("CARIHR") + " FROM " + client.table_sql("CARIHR");
+  auto take_cari = [&](const db::Row& r) { merge(snap.amounts.carihr, amounts_of(r, "CARIHR", 2, text_of(r.at(1)))); };
+  if (carihr_keys.empty()) {
+    const std::string key = std::to_string(blftkodu);
+    for (const db::Row& r : con.execute(cari + " WHERE ENTEGRASYON IN (?, ?) ORDER BY BLKODU",
+                                        {util::utf8_left("FTO_" + key, 30), util::utf8_left("FTK_" + key, 30)})
+                                .rows)
+      take_cari(r);
+  }
+  for (const db::Row& r : read_by_keys(con, cari, unread_keys(carihr_keys, snap.amounts.carihr))) take_cari(r);
+
+  std::string kasa = "SELECT BLKODU" + amount_select("KASAHR") + " FROM " + client.table_sql("KASAHR");
+  auto take_kasa = [&](const db::Row& r) { merge(snap.amounts.kasahr, amounts_of(r, "KASAHR", 1)); };
+  std::vector<int64_t> kasa_keys = kasahr_keys;
+  if (kasa_keys.empty()) {
+    std::vector<int64_t> collections;
+    for (const AmountRow& a : snap.amounts.carihr)
+      if (a.tag.rfind("FTK_", 0) == 0) collections.push_back(a.blkodu);
+    for (int64_t c : collections)
+      for (const db::Row& r : con.execute(kasa + " WHERE BLCHKODU = ? ORDER BY BLKODU", {c}).rows) take_kasa(r);
+  }
+  for (const db::Row& r : read_by_keys(con, kasa, unread_keys(kasa_keys, snap.amounts.kasahr))) take_kasa(r);
+}
+
+struct RowKeys {
+  const std::vector<int64_t>& lines;
+  const std::vector<int64_t>& moves;
+  const std::vector<int64_t>& carihr;
+  const std::vector<int64_t>& kasahr;
+};
+
 // One read-only transaction of its own on `con`.
-InvoiceSnapshot snapshot_on(db::ErpClient& client, db::Connection& con, int64_t blftkodu,
-                            const std::vector<int64_t>& line_keys, const std::vector<int64_t>& stok_keys) {
+InvoiceSnapshot snapshot_on(db::ErpClient& client, db::Connection& con, int64_t blftkodu, const RowKeys& keys) {
   InvoiceSnapshot snap;
   db::TransactionGuard read_only(con);
   if (!read_header(client, con, blftkodu, snap)) return snap;
   snap.found = true;
-
-  std::string lines = std::string("SELECT ") + kLineColumns + " FROM " + client.table_sql("FATURAHR");
-  for (const db::Row& r : con.execute(lines + " WHERE BLFTKODU = ? ORDER BY BLKODU", {blftkodu}).rows)
-    merge(snap.lines, line_of(r));
-  for (const db::Row& r : read_by_keys(con, lines, unread_keys(line_keys, snap.lines)))
-    merge(snap.lines, line_of(r));
-
-  std::string moves = std::string("SELECT ") + kMoveColumns + " FROM " + client.table_sql("STOKHR");
-  std::string marker = util::utf8_left("FT_" + std::to_string(blftkodu), 30);
-  for (const db::Row& r : con.execute(moves + " WHERE ENTEGRASYON = ? ORDER BY BLKODU", {marker}).rows)
-    merge(snap.stok, move_of(r));
-  for (const db::Row& r : read_by_keys(con, moves, unread_keys(stok_keys, snap.stok)))
-    merge(snap.stok, move_of(r));
+  read_rows(client, con, "FATURAHR", kLineColumns, kLineFields, "BLFTKODU", blftkodu, keys.lines, snap.lines,
+            snap.amounts.faturahr, line_of);
+  read_rows(client, con, "STOKHR", kMoveColumns, kMoveFields, "ENTEGRASYON",
+            util::utf8_left("FT_" + std::to_string(blftkodu), 30), keys.moves, snap.stok, snap.amounts.stokhr,
+            move_of);
+  read_account_rows(client, con, blftkodu, keys.carihr, keys.kasahr, snap);
   return snap;
 }
 
+const std::vector<int64_t> kNoKeys;
+
 TransferVerifyResult verify_on(db::ErpClient& client, ReadConnection& reader, int64_t blftkodu,
                                const std::string& expected_no, std::optional<double> expected_total,
-                               const std::vector<int64_t>& line_keys, const std::vector<int64_t>& stok_keys) {
+                               const std::vector<int64_t>& line_keys, const std::vector<int64_t>& stok_keys,
+                               const archive::InvoiceTrail* trail = nullptr) {
   InvoiceSnapshot snap;
   try {
-    if (blftkodu > 0) snap = snapshot_on(client, reader.get(), blftkodu, line_keys, stok_keys);
+    const RowKeys keys{line_keys, stok_keys, trail ? trail->carihr_kodlari : kNoKeys,
+                       trail ? trail->kasahr_kodlari : kNoKeys};
+    if (blftkodu > 0) snap = snapshot_on(client, reader.get(), blftkodu, keys);
   } catch (const std::exception& e) {
     reader.drop();
     TransferVerifyResult r;
@@ -140,7 +210,9 @@ TransferVerifyResult verify_on(db::ErpClient& client, ReadConnection& reader, in
     r.checks.push_back({false, "DB okuma", "sorgu başarılı", e.what(), ""});
     return r;
   }
-  return evaluate_snapshot(snap, blftkodu, expected_no, expected_total, line_keys, stok_keys);
+  TransferVerifyResult r = evaluate_snapshot(snap, blftkodu, expected_no, expected_total, line_keys, stok_keys);
+  if (snap.found) add_amount_checks(r, snap, trail ? trail->yazilan : archive::WrittenAmounts{});
+  return r;
 }
 
 TransferVerifyResult verify_transfer_on(db::ErpClient& client, ReadConnection& reader,
@@ -156,16 +228,17 @@ TransferVerifyResult verify_transfer_on(db::ErpClient& client, ReadConnection& r
   std::optional<double> total;
   if (trail.toplam != 0) total = trail.toplam;
   return verify_on(client, reader, trail.blftkodu, trail.fatura_no, total, trail.faturahr_kodlari,
-                   trail.stokhr_kodlari);
+                   trail.stokhr_kodlari, &trail);
 }
 
 }  // namespace
 
 InvoiceSnapshot fetch_snapshot(db::ErpClient& client, int64_t blftkodu, const std::vector<int64_t>& line_keys,
-                               const std::vector<int64_t>& stok_keys) {
+                               const std::vector<int64_t>& stok_keys, const std::vector<int64_t>& carihr_keys,
+                               const std::vector<int64_t>& kasahr_keys) {
   if (blftkodu <= 0) return {};
   ReadConnection reader(client);
-  return snapshot_on(client, reader.get(), blftkodu, line_keys, stok_keys);
+  return snapshot_on(client, reader.get(), blftkodu, {line_keys, stok_keys, carihr_keys, kasahr_keys});
 }
 
 TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,

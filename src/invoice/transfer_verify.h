@@ -2,8 +2,11 @@
 // Reading a written invoice back from the ERP and checking it against what its
 // trail says was written. Only reads.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/invoice_trail.h"
@@ -34,6 +37,20 @@ struct ShrSnap {
   int64_t silindi = 0;
 };
 
+// The money and quantity columns of one row (amount_columns), NULL read as 0.
+struct AmountRow {
+  int64_t blkodu = 0;
+  std::string tag;  // CARIHR: its ENTEGRASYON marker
+  std::map<std::string, double, std::less<>> values;
+  double get(std::string_view column) const;
+};
+
+// Those rows of every table an invoice wrote into.
+struct AmountTables {
+  std::vector<AmountRow> fatura, faturahr, stokhr, carihr, kasahr;
+  const std::vector<AmountRow>* of(std::string_view table) const;
+};
+
 struct InvoiceSnapshot {
   bool found = false;
   int64_t silindi = 0;
@@ -48,6 +65,7 @@ struct InvoiceSnapshot {
   double isk_tutar_1 = 0.0;
   std::vector<FhrSnap> lines;
   std::vector<ShrSnap> stok;
+  AmountTables amounts;
 };
 
 struct CheckItem {
@@ -73,14 +91,27 @@ struct TransferVerifyResult {
 // Reads header, lines and stock moves on a connection of its own. Lines of
 // `line_keys` and moves of `stok_keys` not found under the invoice are read by
 // key (200 keys a query), so a row moved elsewhere is still seen.
+// Account rows are read by `carihr_keys`, else by their FTO_/FTK_ markers;
+// cash rows by `kasahr_keys`, else by the collection they point at.
 InvoiceSnapshot fetch_snapshot(db::ErpClient& client, int64_t blftkodu, const std::vector<int64_t>& line_keys = {},
-                               const std::vector<int64_t>& stok_keys = {});
+                               const std::vector<int64_t>& stok_keys = {},
+                               const std::vector<int64_t>& carihr_keys = {},
+                               const std::vector<int64_t>& kasahr_keys = {});
 
 TransferVerifyResult evaluate_snapshot(const InvoiceSnapshot& snap, int64_t blftkodu,
                                        const std::string& expected_no = {},
                                        std::optional<double> expected_total = std::nullopt,
                                        const std::vector<int64_t>& line_keys = {},
                                        const std::vector<int64_t>& stok_keys = {});
+
+// Checks every money and quantity column beyond the checks above: against
+// the values a trail recorded (`written`, empty for older trails), and against
+// what the pricing makes of the lines read (header totals, copies within a
+// line, stock moves, account and cash rows against the header's grand
+// total). A difference of a cent is reported by column name; an untouched
+// invoice adds only passed checks. Updates `r.ok`.
+void add_amount_checks(TransferVerifyResult& r, const InvoiceSnapshot& snap,
+                       const archive::WrittenAmounts& written);
 
 // Reads and evaluates; a read error becomes a failed "DB okuma" result.
 TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,

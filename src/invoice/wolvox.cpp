@@ -192,6 +192,7 @@ void WolvoxInvoiceService::save_trail(const InvoicePlan& plan, const std::vector
   in.carihr_kodlari = w.carihr;
   in.kasahr_kodlari = w.kasahr;
   in.created_by = plan.kaydeden;
+  in.yazilan = w.amounts;
   try {
     trails_.save_trail(in);
   } catch (const std::exception& e) {

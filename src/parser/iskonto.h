@@ -67,6 +67,18 @@ double compute_list_haric(const std::vector<BeklemeProduct>& products);
 IskontoTotals compute_iskonto_totals(const std::vector<BeklemeProduct>& products,
                                      const AltIskonto& iskonto = {}, int ndigits = 2);
 
+// One line as the totals see it: its priced amounts rather than its raw fields.
+struct LineAmounts {
+  double miktar = 0.0;
+  double net = 0.0;         // VAT-exclusive net amount (net_haric_tutar)
+  double list = 0.0;        // larger of the list and net VAT-exclusive amounts
+  double kdv_orani = 0.0;
+  double line_total = 0.0;  // VAT-inclusive line total that the grand total adds up
+};
+// The same totals from lines already priced (an invoice read back from the ERP).
+IskontoTotals totals_of_lines(const std::vector<LineAmounts>& lines, const AltIskonto& iskonto = {},
+                              int ndigits = 2);
+
 // The document discount a pending record shows, from its GENEL_BLOB tags or
 // from the gap between its total and the product gross.
 AltIskonto detect_alt_iskonto(std::optional<double> row_toplam,

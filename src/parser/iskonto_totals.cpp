@@ -10,27 +10,26 @@ namespace qorvel::parser {
 namespace {
 
 struct Sums {
-  double miktar = 0.0, net = 0.0, list = 0.0;
-  double top_rate = 0.0;  // highest product rate, 0 when none is above 0
+  double miktar = 0.0, net = 0.0, list = 0.0, satir = 0.0;
+  double top_rate = 0.0;  // highest line rate, 0 when none is above 0
   std::set<double> rates;
-  std::vector<double> net_lines;
 };
 
-Sums sums_of(const std::vector<BeklemeProduct>& products) {
+Sums sums_of(const std::vector<LineAmounts>& lines) {
   Sums s;
-  double miktar = 0.0, net = 0.0, list = 0.0;
-  for (const auto& p : products) {
-    LinePricing lp = line_pricing(p);
-    miktar += p.miktari;
-    net += lp.net_haric_tutar;
-    list += std::max(lp.ind_haric_tutar, lp.net_haric_tutar);
-    s.net_lines.push_back(lp.net_haric_tutar);
-    s.top_rate = std::max(s.top_rate, p.kdv_orani);
-    s.rates.insert(util::round_to(p.kdv_orani, 4));
+  double miktar = 0.0, net = 0.0, list = 0.0, satir = 0.0;
+  for (const auto& l : lines) {
+    miktar += l.miktar;
+    net += l.net;
+    list += l.list;
+    satir += l.line_total;
+    s.top_rate = std::max(s.top_rate, l.kdv_orani);
+    s.rates.insert(util::round_to(l.kdv_orani, 4));
   }
   s.miktar = util::round_to(miktar, 6);
   s.net = util::round_to(net, 6);
   s.list = util::round_to(list, 6);
+  s.satir = util::round_to(satir, 2);
   return s;
 }
 
@@ -42,26 +41,23 @@ double document_discount(const Sums& s, const AltIskonto& isk, int n) {
 
 // VAT after a document discount. A set whose rates are all 0 carries no VAT:
 // the fallback rate of 20 names the header's rate, it is never charged.
-double discounted_vat(const Sums& s, const std::vector<BeklemeProduct>& products, double ara,
-                      double doc, int n) {
+double discounted_vat(const Sums& s, const std::vector<LineAmounts>& lines, double ara, double doc, int n) {
   if (s.rates.size() <= 1) return util::round_to(ara * s.top_rate / 100, n);
   if (s.net <= 0) return 0.0;
   double share = std::max(0.0, s.net - doc) / s.net;
   double kdv = 0.0;
-  for (size_t i = 0; i < products.size(); ++i)
-    kdv += s.net_lines[i] * share * products[i].kdv_orani / 100;
+  for (const auto& l : lines) kdv += l.net * share * l.kdv_orani / 100;
   return util::round_to(kdv, n);
 }
 
 }  // namespace
 
-IskontoTotals compute_iskonto_totals(const std::vector<BeklemeProduct>& products,
-                                     const AltIskonto& iskonto, int n) {
-  Sums s = sums_of(products);
+IskontoTotals totals_of_lines(const std::vector<LineAmounts>& lines, const AltIskonto& iskonto, int n) {
+  Sums s = sums_of(lines);
   IskontoTotals t;
   t.miktar = s.miktar;
   t.kdv_orani = s.top_rate > 0 ? s.top_rate : 20.0;
-  t.satir = util::round_to(compute_toplam(products), n);
+  t.satir = util::round_to(s.satir, n);
   double line_discount = std::max(0.0, s.list - s.net);
   double doc = document_discount(s, iskonto, n);
   bool line_counts = line_discount > 0.02;
@@ -80,12 +76,24 @@ IskontoTotals compute_iskonto_totals(const std::vector<BeklemeProduct>& products
     t.genel = t.satir;
     t.kdv = util::round_to(t.genel - t.ara, n);
   } else {
-    t.kdv = discounted_vat(s, products, t.ara, doc, n);
+    t.kdv = discounted_vat(s, lines, t.ara, doc, n);
     t.genel = util::round_to(t.ara + t.kdv, n);
   }
   t.isk_yuzdesi = t.alt != 0 ? util::round_to(t.isk_tutar / t.alt * 100, n) : 0.0;
   t.active = true;
   return t;
+}
+
+IskontoTotals compute_iskonto_totals(const std::vector<BeklemeProduct>& products, const AltIskonto& iskonto,
+                                     int n) {
+  std::vector<LineAmounts> lines;
+  lines.reserve(products.size());
+  for (const auto& p : products) {
+    LinePricing lp = line_pricing(p);
+    lines.push_back({p.miktari, lp.net_haric_tutar, std::max(lp.ind_haric_tutar, lp.net_haric_tutar),
+                     p.kdv_orani, product_line_total(p)});
+  }
+  return totals_of_lines(lines, iskonto, n);
 }
 
 }  // namespace qorvel::parser

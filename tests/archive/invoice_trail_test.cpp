@@ -165,5 +165,39 @@ TEST_F(TrailTest, MarkUndoneKeepsKeysAndMovesItsTime) {
   EXPECT_NO_THROW(store().delete_trail_file(path));
 }
 
+TEST_F(TrailTest, WrittenAmountsGoLastAndSurviveReadingAndMarking) {
+  TrailInput in = sample_input();
+  add_written_row(in.yazilan, "FATURA", {98377, {{"TOPLAM_GENEL_KPB", 100.0}, {"MIKTAR1_TOPLAM", 2.5}}});
+  add_written_row(in.yazilan, "FATURAHR", {11, {{"KPB_ARA_TUTAR", 41.666667}}});
+  add_written_row(in.yazilan, "FATURA", {98378, {}});
+  fs::path path = store().save_trail(in);
+  const std::string text = content(path);
+  EXPECT_NE(text.find("\"undone\": false,\n  \"yazilan\": {\n    \"FATURA\": ["), std::string::npos) << text;
+  store().mark_undone(path);
+  const InvoiceTrail t = store().list_trails().at(0);
+  EXPECT_TRUE(t.undone);
+  ASSERT_EQ(t.yazilan.size(), 2u);
+  EXPECT_EQ(t.yazilan[0].table, "FATURA");
+  ASSERT_EQ(t.yazilan[0].rows.size(), 2u);
+  EXPECT_EQ(t.yazilan[0].rows[0].values,
+            (std::vector<std::pair<std::string, double>>{{"TOPLAM_GENEL_KPB", 100.0}, {"MIKTAR1_TOPLAM", 2.5}}));
+  EXPECT_EQ(t.yazilan[1].rows.at(0).values.at(0).second, 41.666667);
+}
+
+TEST_F(TrailTest, WrittenAmountsOfTheWrongShapeAreLeftOutNotTheTrail) {
+  put(root() / "2026-05" / "0000005_20260526_100000.json",
+      R"({"blftkodu": 5, "yazilan": {"FATURA": [{"BLKODU": "x"}, 7, {"BLKODU": 5, "A": "metin", "B": 1.5}],
+          "FATURAHR": {"BLKODU": 6}}})");
+  put(root() / "2026-05" / "0000006_20260526_100001.json", R"({"blftkodu": 6, "yazilan": [1, 2]})");
+  auto trails = store().list_trails();
+  ASSERT_EQ(trails.size(), 2u);
+  const InvoiceTrail& five = trails[0].blftkodu == 5 ? trails[0] : trails[1];
+  ASSERT_EQ(five.yazilan.size(), 1u);
+  ASSERT_EQ(five.yazilan[0].rows.size(), 1u);
+  EXPECT_EQ(five.yazilan[0].rows[0].values, (std::vector<std::pair<std::string, double>>{{"B", 1.5}}));
+  const InvoiceTrail& six = trails[0].blftkodu == 6 ? trails[0] : trails[1];
+  EXPECT_TRUE(six.yazilan.empty());
+}
+
 }  // namespace
 }  // namespace qorvel::archive::testing

@@ -1,5 +1,7 @@
 #include "erp_fixture.h"
 
+#include "util/numbers.h"
+
 namespace qorvel::erptest {
 
 std::unique_ptr<qorvel::testing::FbTestDb> ErpDbTest::db_;
@@ -36,29 +38,46 @@ db::InvoiceKeys TestInvoice::keys() const {
   return k;
 }
 
+double TestLine::net() const { return util::round_to(kdvli / 1.2, 6); }
+double TestLine::unit() const { return util::round_to(net() / miktar, 6); }
+
+// Rows as the invoice service writes them: undiscounted lines at VAT 20,
+// header totals that add the lines up, stock moves that copy their line.
 void write_invoice(db::ErpClient& client, const TestInvoice& inv) {
   auto con = client.connect();
   db::TransactionGuard tx(*con);
   std::string id = std::to_string(inv.blkodu);
+  double net = 0.0, miktar = 0.0;
+  for (const TestLine& l : inv.lines) {
+    net += l.net();
+    miktar += l.miktar;
+  }
+  const double alt = util::round_to(net, 2);
+  const double kdv = util::round_to(inv.genel - alt, 2);
   client.insert_row(*con, {"FATURA",
-                           {"BLKODU", "FATURA_NO", "CARIKODU", "TOPLAM_GENEL_KPB", "TOPLAM_ISK_KPB", "ISK_KUL_1",
-                            "ISK_ORAN_1", "ISK_TUTAR_1", "SILINDI"},
-                           {inv.blkodu, inv.fatura_no, "C1", inv.genel, 0.0, 0, 0.0, 0.0, 0},
+                           {"BLKODU", "FATURA_NO", "CARIKODU", "TOPLAM_ALT_KPB", "TOPLAM_ARA_KPB", "TOPLAM_KDV_KPB",
+                            "HESAPLANAN_KDV_KPB", "TOPLAM_GENEL_KPB", "TOPLAM_ISK_KPB", "MIKTAR1_TOPLAM",
+                            "MIKTAR2_TOPLAM", "KDV_ORANI", "ISK_KUL_1", "ISK_ORAN_1", "ISK_TUTAR_1", "SILINDI"},
+                           {inv.blkodu, inv.fatura_no, "C1", alt, alt, kdv, kdv, inv.genel, 0.0, miktar, miktar, 20.0,
+                            0, 0.0, 0.0, 0},
                            {},
                            {}});
   int sira = 0;
   for (const TestLine& l : inv.lines) {
     client.insert_row(*con, {"FATURAHR",
-                             {"BLKODU", "BLFTKODU", "BLSTKODU", "STOKKODU", "MIKTARI", "KPB_KDVLI_TUTAR",
-                              "ISK_ORAN_1", "ISK_TUTAR_1", "SIRA_NO"},
-                             {l.key, inv.blkodu, 1, l.stokkodu, l.miktar, l.kdvli, 0.0, 0.0, ++sira},
+                             {"BLKODU", "BLFTKODU", "BLSTKODU", "STOKKODU", "MIKTARI", "MIKTARI_2", "KPB_KDVLI_TUTAR",
+                              "KPB_KDV_HARICFY", "KPB_IND_FIYAT", "KPB_ARA_TUTAR", "KPB_TOPLAM_TUTAR", "KPB_IND_TUTAR",
+                              "KDV_ORANI", "ISK_ORAN_1", "ISK_TUTAR_1", "SIRA_NO"},
+                             {l.key, inv.blkodu, 1, l.stokkodu, l.miktar, l.miktar, l.kdvli, l.unit(), l.unit(),
+                              l.net(), l.net(), l.net(), 20.0, 0.0, 0.0, ++sira},
                              {},
                              "FATURAHR satırı eklenemedi."});
     client.insert_row(*con, {"STOKHR",
                              {"BLKODU", "BLSTKODU", "EVRAK_NO", "MIKTARI", "MIKTAR_2", "KPB_CMIK", "KPB_CMIK_M",
-                              "KPB_TUTARI", "ENTEGRASYON", "SILINDI", "BLFHKODU"},
-                             {l.move_key, 1, inv.fatura_no, l.miktar, l.miktar, l.miktar, l.miktar, 12.5,
-                              "FT_" + id, 0, l.key},
+                              "KPB_TUTARI", "KPB_CTUT", "KPB_FIYATI", "KPB_CFYT_M", "ENTEGRASYON", "SILINDI",
+                              "BLFHKODU"},
+                             {l.move_key, 1, inv.fatura_no, l.miktar, l.miktar, l.miktar, l.miktar, l.net(), l.net(),
+                              l.unit(), l.unit(), "FT_" + id, 0, l.key},
                              {"TARIHI", "KAYIT_TARIHI"},
                              {}});
   }

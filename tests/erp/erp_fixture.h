@@ -33,6 +33,9 @@ struct TestLine {
   std::string stokkodu;
   double miktar = 1.0;
   double kdvli = 0.0;  // KPB_KDVLI_TUTAR
+  // The VAT-exclusive amount and unit price the program derives (VAT 20).
+  double net() const;
+  double unit() const;
 };
 
 struct TestInvoice {

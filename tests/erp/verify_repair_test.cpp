@@ -2,6 +2,8 @@
 // STOKHR quantity repair.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "erp_fixture.h"
 #include "invoice/stokhr_repair.h"
 #include "invoice/transfer_verify.h"
@@ -20,10 +22,16 @@ const CheckItem* check(const TransferVerifyResult& r, const std::string& name) {
   return nullptr;
 }
 
+// The failed read-back checks; the amount checks are tested on invoices of
+// the real service (tests/invoice/verify_tamper_test.cpp).
 std::vector<std::string> failed(const TransferVerifyResult& r) {
+  static const std::set<std::string> read_back = {
+      "Fatura kaydı", "Fatura no",        "Genel toplam",        "FATURAHR satır sayısı",
+      "STOKHR satır sayısı", "Stok çıkış miktarı (KPB_CMIK)", "Belge iskontosu", "Satır İsk.1",
+      "Satır KDV'li toplam", "Durum", "DB okuma"};
   std::vector<std::string> names;
   for (const CheckItem& c : r.checks)
-    if (!c.ok) names.push_back(c.name);
+    if (!c.ok && read_back.count(c.name)) names.push_back(c.name);
   return names;
 }
 
@@ -52,6 +60,7 @@ struct FailureCase {
   std::vector<std::string> sql;  // "{K}" is the invoice key, "{L}" the first line key, "{M}" its move key
   std::vector<std::string> failing;
   double total_offset = 0.0;
+  bool amounts_fail = false;  // the change also breaks what the lines add up to
 };
 
 class VerifyFailureTest : public ErpDbTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -76,7 +85,7 @@ TEST_P(VerifyFailureTest, IsDetected) {
   for (const std::string& sql : GetParam().sql) exec(fill(sql, inv));
   TransferVerifyResult r = verify(c, inv, inv.genel + GetParam().total_offset);
   EXPECT_EQ(failed(r), GetParam().failing);
-  EXPECT_EQ(r.ok, GetParam().failing.empty());
+  EXPECT_EQ(r.ok, GetParam().failing.empty() && !GetParam().amounts_fail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"number_changed", {"UPDATE FATURA SET FATURA_NO = 'XX1' WHERE BLKODU = {K}"}, {"Fatura no"}},
         FailureCase{"line_missing",
                     {"DELETE FROM FATURAHR WHERE BLKODU = {L}"},
-                    {"FATURAHR satır sayısı", "Satır KDV'li toplam"}},
+                    {"FATURAHR satır sayısı", "Satır KDV'li toplam"},
+                    0.0,
+                    true},
         FailureCase{"move_marked_deleted",
                     {"UPDATE STOKHR SET SILINDI = 1 WHERE BLKODU = {M}"},
                     {"STOKHR satır sayısı"}},
@@ -100,14 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"exit_m_null_taken_as_exit", {"UPDATE STOKHR SET KPB_CMIK_M = NULL WHERE BLKODU = {M}"}, {}},
         FailureCase{"document_discount_differs",
                     {"UPDATE FATURA SET ISK_KUL_1 = 1, ISK_TUTAR_1 = 5, TOPLAM_ISK_KPB = 3 WHERE BLKODU = {K}"},
-                    {"Belge iskontosu"}},
+                    {"Belge iskontosu"},
+                    0.0,
+                    true},
         FailureCase{"document_discount_agrees",
                     {"UPDATE FATURA SET ISK_KUL_1 = 1, ISK_TUTAR_1 = 5, TOPLAM_ISK_KPB = 5 WHERE BLKODU = {K}",
                      "UPDATE FATURAHR SET KPB_KDVLI_TUTAR = 99 WHERE BLKODU = {L}"},
-                    {}},
+                    {},
+                    0.0,
+                    true},
         FailureCase{"line_sum_off",
                     {"UPDATE FATURAHR SET KPB_KDVLI_TUTAR = 10.06 WHERE BLKODU = {L}"},
-                    {"Satır KDV'li toplam"}}),
+                    {"Satır KDV'li toplam"},
+                    0.0,
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VerifyTest, TextsOfTheFailures) {
@@ -125,7 +142,8 @@ TEST_F(VerifyTest, TextsOfTheFailures) {
   EXPECT_EQ(lines->expected, "3");
   EXPECT_EQ(lines->actual, "2");
   EXPECT_EQ(lines->detail, "eksik BLKODU: [50103]");
-  EXPECT_EQ(r.summary_line(), "GR0501: 3 uyumsuzluk");  // the line sum is short too
+  // The line sum is short too, and seven header totals no longer add the lines up.
+  EXPECT_EQ(r.summary_line(), "GR0501: 10 uyumsuzluk");
   EXPECT_EQ(check(r, "Genel toplam"), nullptr);
 
   TransferVerifyResult gone = invoice::verify_blftkodu(c, 999999, "GR9999");
@@ -237,7 +255,7 @@ TEST_F(RepairTest, ShortExitIsFixedExactlyOnce) {
                   {inv.lines[0].move_key})
                  .rows.at(0);
   for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(row[i].as_double(), 10.0);
-  EXPECT_DOUBLE_EQ(row[4].as_double(), 12.5);
+  EXPECT_DOUBLE_EQ(row[4].as_double(), inv.lines[0].net());
   EXPECT_TRUE(invoice::find_stokhr_qty_mismatches(c, "RP").empty());
   EXPECT_TRUE(verify(c, inv, inv.genel).ok);
 }

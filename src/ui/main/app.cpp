@@ -19,6 +19,7 @@
 #include "ui/main/detail_pane.h"
 #include "ui/main/main_toolbar.h"
 #include "ui/prompt/prompter.h"
+#include "ui/dialogs/faturalar/faturalar_dialog.h"
 #include "ui/dialogs/release_notes_dialog.h"
 #include "ui/theme/theme_widgets.h"
 #include "ui/dialogs/update_check.h"
@@ -73,6 +74,7 @@ void QorvelApp::register_shell_commands() {
   commands_.set(CommandId::open_release_notes, [this] { _open_release_notes(); });
   commands_.set(CommandId::open_website, [this] { _open_website(); });
   commands_.set(CommandId::open_latest_download, [this] { _open_latest_download(); });
+  commands_.set(CommandId::open_faturalar, [this] { _open_faturalar(); });
 }
 
 QLabel* QorvelApp::status_label() const { return status_->label; }
@@ -206,5 +208,19 @@ void QorvelApp::_open_release_notes() {
 void QorvelApp::_open_website() { open_url(deps_.open_url, website_home_url()); }
 
 void QorvelApp::_open_latest_download() { open_latest_download(deps_.open_url); }
+
+}  // namespace qorvel::ui
+
+namespace qorvel::ui {
+
+void QorvelApp::_open_faturalar() {
+  _reload_db_config();
+  FaturalarDeps deps;
+  deps.folders = archive::RecordFolders{deps_.env.app_folder(), deps_.env.executable_dir};
+  deps.bekleme_client = deps_.bekleme_client;
+  FaturalarDialog dialog(theme_, *prompter_, this, cfg_, dbf_, [this] { if (!demo_mode_) _refresh_list(); },
+                         std::move(deps));
+  dialog.exec();
+}
 
 }  // namespace qorvel::ui

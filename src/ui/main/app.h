@@ -101,6 +101,8 @@ class QorvelApp : public QMainWindow {
   void _open_release_notes();
   void _open_website();
   void _open_latest_download();
+  // The created-invoices window on freshly read settings; reloads the list after changes.
+  void _open_faturalar();
   void _schedule_website_version_check();
   void _check_website_version();
 

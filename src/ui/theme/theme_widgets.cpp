@@ -177,7 +177,10 @@ Header make_header(const Theme& theme, QWidget* parent, const QString& title,
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   auto* strip = role_frame(h.frame, "header");
-  strip->setFixedHeight(word_mark ? m.brand_header_height : m.header_height);
+  // The height of the look, grown when a small screen's title and subtitle
+  // need more, so the accents of capitals (Ö, İ) are never cut off.
+  strip->setMinimumHeight(word_mark ? m.brand_header_height : m.header_height);
+  strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(strip);
   const int pad_y = word_mark ? 4 : 8;
   row->setContentsMargins(m.space(Space::page_x), pad_y, m.space(Space::page_x), pad_y);

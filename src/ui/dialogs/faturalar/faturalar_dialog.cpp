@@ -1,0 +1,168 @@
+#include "ui/dialogs/faturalar/faturalar_dialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "ui/dialogs/faturalar/trail_rows.h"
+#include "ui/prompt/prompter.h"
+#include "ui/theme/theme.h"
+#include "ui/theme/theme_widgets.h"
+
+namespace qorvel::ui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+const char* kAll = "Tümü";
+
+QString trail_root_text(const archive::TrailStore& store) {
+  try {
+    return qs(store.trail_root().string());
+  } catch (const std::exception& e) {
+    return qs(e.what());
+  }
+}
+
+}  // namespace
+
+FaturalarDialog::FaturalarDialog(const Theme& theme, Prompter& prompter, QWidget* parent, config::AppConfig cfg,
+                                 config::DbSettingsFile dbf, std::function<void()> on_change, FaturalarDeps deps)
+    : QDialog(parent),
+      theme_(theme),
+      prompter_(prompter),
+      cfg_(std::move(cfg)),
+      dbf_(std::move(dbf)),
+      on_change_(std::move(on_change)),
+      deps_(std::move(deps)),
+      store_(deps_.folders) {
+  deps_.fill_defaults(theme_);
+  setWindowTitle(QStringLiteral("ERP aktarımları"));
+  setModal(true);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(
+      make_header(theme, this, QStringLiteral("Aktarımlar"), QStringLiteral("İzler: ") + trail_root_text(store_))
+          .frame);
+  build_toolbar(this);
+
+  const int px = theme.space(Space::page_x);
+  auto* cards = new QHBoxLayout();
+  cards->setContentsMargins(px, theme.space(Space::page_y), px, theme.space(Space::page_y));
+  cards->setSpacing(theme.space(Space::md));
+  Card left = make_card(theme, this, QStringLiteral(" Aylar "));
+  months_ = new QTreeWidget(left.frame);
+  configure_tree(theme, months_);
+  months_->setSelectionMode(QAbstractItemView::SingleSelection);
+  set_tree_columns(months_, {{QStringLiteral("Ay"), 120}});
+  months_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  months_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  months_->header()->setStretchLastSection(true);
+  months_->setFixedWidth(120 + 2 * months_->frameWidth() + months_->verticalScrollBar()->sizeHint().width());
+  left.body->addWidget(months_);
+  Card right = make_card(theme, this, QStringLiteral(" ERP'ye aktarılanlar "));
+  table_ = new QTreeWidget(right.frame);
+  configure_tree(theme, table_);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  set_tree_columns(table_, fit_headings(theme, trail_columns()));
+  right.body->addWidget(table_);
+  cards->addWidget(left.frame, 0);
+  cards->addWidget(right.frame, 1);
+  col->addLayout(cards, 1);
+
+  connect(months_, &QTreeWidget::currentItemChanged, this, [this] { _on_month_select(); });
+  connect(table_, &QTreeWidget::itemDoubleClicked, this, [this] { _check(); });
+  place_window(theme, this, 1020, 620, 720, 420);
+  _refresh();
+}
+
+void FaturalarDialog::build_toolbar(QWidget* parent) {
+  QHBoxLayout* row = nullptr;
+  QFrame* strip = make_toolbar_strip(theme_, parent, &row);
+  auto add = [&](QPushButton* b) {
+    buttons_.push_back(b);
+    row->addWidget(b);
+  };
+  add(secondary_button(strip, QStringLiteral("↻  Yenile"), [this] { _refresh(); }));
+  add(primary_button(strip, QStringLiteral("↩  Geri al"), [this] { _undo(); }));
+  add(secondary_button(strip, QStringLiteral("✓  Kontrol et"), [this] { _check(); }));
+  add(secondary_button(strip, QStringLiteral("STOKHR düzelt (GR…)"), [this] { _repair_stokhr(); }));
+  add(secondary_button(strip, QStringLiteral("🗑  İzi sil"), [this] { _delete_trails(); }));
+  add(secondary_button(strip, QStringLiteral("📂  Klasörü aç"), [this] { _open_folder(); }));
+  row->addStretch(1);
+  add(danger_button(strip, QStringLiteral("⚠  DB'den önek ile sil (GR000…)"), [this] { _delete_by_prefix(); }));
+  static_cast<QVBoxLayout*>(layout())->addWidget(strip);
+}
+
+void FaturalarDialog::_refresh() {
+  std::vector<std::string> months;
+  try {
+    months = store_.list_months();
+  } catch (const std::exception& e) {
+    prompter_.error(this, QStringLiteral("İzler"), qs(e.what()));
+  }
+  months_->blockSignals(true);
+  months_->clear();
+  new QTreeWidgetItem(months_, {QString::fromUtf8(kAll)});
+  for (const auto& m : months) new QTreeWidgetItem(months_, {qs(m)});
+  months_->blockSignals(false);
+  months_->setCurrentItem(months_->topLevelItem(months_->topLevelItemCount() > 1 ? 1 : 0));
+  _on_month_select();
+}
+
+void FaturalarDialog::_on_month_select() {
+  shown_.clear();
+  if (const auto* item = months_->currentItem()) {
+    const std::string month = item->text(0).toStdString();
+    try {
+      shown_ = store_.list_trails(month == kAll ? std::nullopt : std::optional<std::string>(month));
+    } catch (const std::exception& e) {
+      prompter_.error(this, QStringLiteral("İzler"), qs(e.what()));
+    }
+  }
+  fill_table();
+}
+
+void FaturalarDialog::fill_table() {
+  table_->clear();
+  const auto& columns = trail_columns();
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    QStringList cells;
+    for (const auto& c : trail_cells(shown_[i])) cells << qs(c);
+    auto* row = new QTreeWidgetItem(table_, cells);
+    const bool undone = shown_[i].undone;
+    const Color fill = undone ? Color::danger_bg : (i % 2 == 0 ? Color::surface : Color::tree_alt);
+    for (int c = 0; c < cells.size(); ++c) {
+      row->setTextAlignment(c, columns[static_cast<size_t>(c)].align | Qt::AlignVCenter);
+      row->setBackground(c, color(fill));
+      row->setForeground(c, color(undone ? Color::danger : Color::text));
+    }
+  }
+}
+
+std::vector<archive::InvoiceTrail> FaturalarDialog::selected_trails() const {
+  std::vector<archive::InvoiceTrail> out;
+  for (int i = 0; i < table_->topLevelItemCount() && i < static_cast<int>(shown_.size()); ++i)
+    if (table_->topLevelItem(i)->isSelected()) out.push_back(shown_[static_cast<size_t>(i)]);
+  return out;
+}
+
+std::optional<std::string> FaturalarDialog::ask_prefix(const QString& title, const QString& label,
+                                                       const QString& initial) {
+  const std::optional<QString> entered = prompter_.ask_text(this, title, label, initial);
+  if (!entered || entered->trimmed().isEmpty()) return std::nullopt;
+  auto prefix = invoice::usable_prefix(entered->toStdString());
+  if (!prefix) prompter_.warning(this, QStringLiteral("Önek"), QStringLiteral("Çok kısa önek (>=2 karakter)."));
+  return prefix;
+}
+
+void FaturalarDialog::changed() {
+  if (on_change_) on_change_();
+}
+
+}  // namespace qorvel::ui
