@@ -26,17 +26,8 @@ using Call = ScriptedPrompter::Call;
 using F = SettingsForm;
 namespace fs = std::filesystem;
 
-class SettingsDialogTest : public ::testing::Test, public test::SettingsFixture {
+class SettingsDialogTest : public test::SettingsStoreTest {
  protected:
-  static void SetUpTestSuite() { store_ = new test::SampleStore(); }
-  static void TearDownTestSuite() {
-    delete store_;
-    store_ = nullptr;
-  }
-  void SetUp() override {
-    test::qt_app();
-    ASSERT_TRUE(store_->ok());
-  }
   void TearDown() override { EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left on"; }
 
   static QLineEdit* edit(const SettingsDialog& d, TextMember m) { return d.widgets().edit(m); }
@@ -59,11 +50,7 @@ class SettingsDialogTest : public ::testing::Test, public test::SettingsFixture 
     db::FirebirdClient c(s);
     return kaydeden ? c.list_kaydeden() : c.list_sube_kodlari();
   }
-
-  static test::SampleStore* store_;
 };
-
-test::SampleStore* SettingsDialogTest::store_ = nullptr;
 
 // Protected passwords replaced by a marker, after checking that they are protected.
 Json without_tokens(Json j) {

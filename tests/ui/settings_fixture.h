@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <deque>
@@ -114,6 +116,22 @@ class SettingsFixture {
   std::optional<std::string> kaydeden_answer;
   std::vector<std::pair<std::vector<std::string>, std::string>> kaydeden_offers;
   std::vector<std::filesystem::path> example_dirs{"/qorvel-test/yok"};
+};
+
+// A settings test over one sample store per test suite.
+class SettingsStoreTest : public ::testing::Test, public SettingsFixture {
+ protected:
+  static void SetUpTestSuite() { store_ = new SampleStore(); }
+  static void TearDownTestSuite() {
+    delete store_;
+    store_ = nullptr;
+  }
+  void SetUp() override {
+    qt_app();
+    ASSERT_TRUE(store_->ok());
+  }
+
+  static inline SampleStore* store_ = nullptr;
 };
 
 }  // namespace qorvel::test

@@ -21,18 +21,8 @@ namespace {
 
 using F = SettingsForm;
 
-class SettingsMainTest : public ::testing::Test, public test::SettingsFixture {
+class SettingsMainTest : public test::SettingsStoreTest {
  protected:
-  static void SetUpTestSuite() { store_ = new test::SampleStore(); }
-  static void TearDownTestSuite() {
-    delete store_;
-    store_ = nullptr;
-  }
-  void SetUp() override {
-    test::qt_app();
-    ASSERT_TRUE(store_->ok());
-  }
-
   std::unique_ptr<QorvelApp> open_app(int settings_delay_ms = 3600 * 1000) {
     AppDeps d = test::quiet_app_deps(world, prompter, Extent{1600, 1000});
     d.settings_delay_ms = settings_delay_ms;
@@ -49,11 +39,7 @@ class SettingsMainTest : public ::testing::Test, public test::SettingsFixture {
   }
   static QString status(const QorvelApp& app) { return app.status_label()->text(); }
   static SettingsDialog* settings_window(const QorvelApp& app) { return app.findChild<SettingsDialog*>(); }
-
-  static test::SampleStore* store_;
 };
-
-test::SampleStore* SettingsMainTest::store_ = nullptr;
 
 TEST_F(SettingsMainTest, FirstRunOpensTheSettingsWindowByItselfAndItsEntriesAreEnabled) {
   auto app = open_app(0);
