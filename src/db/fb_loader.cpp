@@ -19,6 +19,11 @@ const char* const kFbClientHint =
     "olun. 32-bit (i386) istemci Qorvel ile çalışmaz. İsterseniz FB_CLIENT ortam değişkenine "
     "libfbclient.so yolunu verin.";
 
+const char* const kFbClientTip =
+    "İpucu: 64-bit Firebird Client kurulu olmalı (Debian/Ubuntu: apt install libfbclient2 "
+    "firebird3.0-server-core → /usr/lib/x86_64-linux-gnu/libfbclient.so.2). 32-bit (i386) sürüm "
+    "Qorvel ile çalışmaz.";
+
 namespace {
 
 constexpr const char* kLibName = "libfbclient.so";

@@ -38,5 +38,7 @@ std::string load_first_fb_client(const std::vector<fs::path>& candidates, int pr
 void ensure_fb_client();
 
 extern const char* const kFbClientHint;
+// The settings window's tip after a connection test failed on the client library.
+extern const char* const kFbClientTip;
 
 }  // namespace qorvel::db

@@ -31,6 +31,23 @@ fs::path home_dir() {
   return fs::current_path();
 }
 
+std::vector<fs::path> firebird_example_dirs() {
+  const char* const wolvox[] = {"Wolvox9/Database_FB", "Wolvox8/Database_FB", "Wolvox9/Database",
+                                "Wolvox8/Database"};
+  std::vector<fs::path> out;
+  for (const char* w : wolvox) {
+    std::string windows = std::string("C:\\AKINSOFT\\") + w;
+    for (char& c : windows)
+      if (c == '/') c = '\\';
+    out.emplace_back(windows);
+  }
+  for (const char* w : wolvox) out.push_back(home_dir() / ".wine" / "drive_c" / "AKINSOFT" / w);
+  for (const char* d : {"/var/lib/firebird/5.0/data", "/var/lib/firebird/4.0/data",
+                        "/var/lib/firebird/3.0/data", "/var/lib/firebird/data", "/srv/firebird"})
+    out.emplace_back(d);
+  return out;
+}
+
 fs::path app_data_dir() {
   for (const char* name : {"APPDATA", "XDG_DATA_HOME"})
     if (auto v = env(name)) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qorvel::platform {
 
@@ -29,6 +30,11 @@ fs::path project_root();
 // Where read-only resources ship: the project root in a development build,
 // else the executable's folder.
 fs::path resource_dir();
+
+// Folders where a store's Firebird databases usually lie, best first: the
+// Wolvox folders of a Windows installation, the same folders under the default
+// Wine prefix, then the data folders of Linux Firebird servers. Existing or not.
+std::vector<fs::path> firebird_example_dirs();
 
 // The machine's network (host) name; empty when unknown.
 std::string host_name();

@@ -226,7 +226,8 @@ TEST_F(MainWindowTest, MenusListTheirEntriesAndEnableOnlyExistingWindows) {
     return nullptr;
   };
   EXPECT_TRUE(action(tb.sistem, "Sürüm notları")->isEnabled());
-  EXPECT_FALSE(action(tb.sistem, "Ayarlar")->isEnabled());
+  EXPECT_TRUE(action(tb.sistem, "Ayarlar")->isEnabled());
+  EXPECT_TRUE(action(tb.sistem, "DB kontrol")->isEnabled());
   EXPECT_FALSE(action(tb.arsiv, "Silinenler")->isEnabled());
   int runs = 0;
   app.commands().set(CommandId::open_settings, [&] { ++runs; });

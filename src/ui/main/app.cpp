@@ -71,6 +71,8 @@ void QorvelApp::set_icon() {
 
 void QorvelApp::register_shell_commands() {
   commands_.set(CommandId::refresh_list, [this] { _refresh_list(); });
+  commands_.set(CommandId::open_settings, [this] { _open_settings(); });
+  commands_.set(CommandId::probe_db, [this] { _probe_db(); });
   commands_.set(CommandId::open_release_notes, [this] { _open_release_notes(); });
   commands_.set(CommandId::open_website, [this] { _open_website(); });
   commands_.set(CommandId::open_latest_download, [this] { _open_latest_download(); });
@@ -112,7 +114,14 @@ void QorvelApp::_on_settings_changed(config::AppConfig cfg, config::DbSettingsFi
   cfg_ = std::move(cfg);
   dbf_ = std::move(dbf);
   _update_invoice_button();
-  if (!demo_mode_) _refresh_list();
+  if (!demo_mode_) {
+    _refresh_list();
+    return;
+  }
+  // Saving does not leave demo mode; say how to reach the real list.
+  _set_status(QStringLiteral("Demo veri gösteriliyor — ayarlar yenilendi; gerçek liste için "
+                             "«Demo» kutusunu kaldırın"),
+              Tone::warning);
 }
 
 void QorvelApp::_enter_demo(bool on) {

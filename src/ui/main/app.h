@@ -97,6 +97,10 @@ class QorvelApp : public QMainWindow {
   void _toggle_demo();
   void _enter_demo(bool on);
 
+  // --- settings window and database check ---
+  void _open_settings();
+  void _probe_db();
+
   // --- openers that live in the shell ---
   void _open_release_notes();
   void _open_website();
