@@ -51,6 +51,9 @@ struct TrailInput {
   std::string created_by;
 };
 
+// One trail file; absent when it cannot be read.
+std::optional<InvoiceTrail> read_trail(const fs::path& path);
+
 class TrailStore {
  public:
   TrailStore(RecordFolders folders = RecordFolders::standard(), const util::Clock& clock = util::system_clock());

@@ -136,10 +136,12 @@ class ServiceRunner : public InvoiceRunner {
                                       const std::vector<parser::BeklemeProduct>& products) override {
     return of(s_.create_from_bekleme(row, kasa, kapali, products));
   }
+  void set_commit_steps(const invoice::CommitSteps* steps) override { s_.set_commit_steps(steps); }
+  db::ErpClient* erp_client() override { return &s_.client(); }
 
  private:
   static TransferResult of(const invoice::InvoiceResult& r) {
-    return {r.success, r.message, r.fatura_no, r.fatura_blkodu};
+    return {r.success, r.message, r.fatura_no, r.fatura_blkodu, r.trail};
   }
   invoice::WolvoxInvoiceService& s_;
 };
