@@ -25,8 +25,10 @@
 
 #include "config/config_env.h"
 #include "config/db_settings.h"
+#include "db/erp_factory.h"
 #include "db/firebird.h"
 #include "fastest_reporter.h"
+#include "invoice/sale_invoices.h"
 #include "invoice_fixture.h"
 #include "qt_app.h"
 #include "ui/main/app.h"
@@ -186,7 +188,41 @@ void BM_Transfer(benchmark::State& state) {
   }
 }
 
+// What a run adds before each invoice: the record's claim (a row lock), its
+// read again and the ERP's answer whether the sale is already invoiced, for
+// the same 50 records on the same store, with the pending list kept open as
+// the window keeps it for one command.
+void BM_Guard(benchmark::State& state) {
+  World& w = world();
+  auto pos = pos_attachment(state, w.run_store);
+  auto erp = db::make_firebird_erp_client(w.pending->settings(), invoice::testing::invoice_settings());
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto rows = fresh_records();
+    for (const auto& r : rows) w.pending->insert_bekleme_full(full_record(r));
+    std::vector<int64_t> keys;
+    for (const auto& r : rows) keys.push_back(r.blkodu);
+    state.ResumeTiming();
+    {
+      auto keeping = w.pending->keep_connection();
+      std::optional<invoice::SaleInvoiceIndex> index;
+      for (const auto& r : rows) {
+        auto claim = w.pending->claim_bekleme();
+        if (!claim->lock(r.blkodu) || !w.pending->get_bekleme(r.blkodu)) state.SkipWithError("record not claimed");
+        db::Connection& con = *claim->connection();
+        if (!index) index.emplace(*erp, con, keys, erp->sequences().faturahr);
+        if (!index->invoices_of(con, r.blkodu).empty()) state.SkipWithError("fresh record already invoiced");
+        claim->rollback();
+      }
+    }
+    state.PauseTiming();
+    for (const auto& r : rows) w.pending->delete_bekleme(r.blkodu);
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(BM_Service)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Guard)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_Transfer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
@@ -201,6 +237,11 @@ int main(int argc, char** argv) {
   for (const char* arg : {"1", "0"}) {
     const double floor = reporter.fastest[std::string("BM_Service/") + arg];
     const double run = reporter.fastest[std::string("BM_Transfer/") + arg];
+    const double guard = reporter.fastest[std::string("BM_Guard/") + arg];
+    // The run with its guard against the same run without it.
+    if (guard > 0 && run > guard)
+      std::cout << "RATIO transfer_guard_" << (arg[0] == '1' ? "kept" : "opened") << " " << run / (run - guard)
+                << " goal 1.10\n";
     if (floor > 0 && run > 0)
       std::cout << "RATIO batch_" << kRecords << "_records_window_vs_service_"
                 << (arg[0] == '1' ? "store_kept_open" : "store_opened_per_connection") << " " << run / floor

@@ -96,6 +96,9 @@ Json trail_json(const TrailInput& in, const std::string& created_at) {
   return j;
 }
 
+
+}  // namespace
+
 std::optional<InvoiceTrail> read_trail(const fs::path& path) {
   auto j = read_json_record(path);
   if (!j || !j->is_object()) return std::nullopt;
@@ -118,8 +121,6 @@ std::optional<InvoiceTrail> read_trail(const fs::path& path) {
   t.yazilan = written_of(*j);
   return t;
 }
-
-}  // namespace
 
 TrailStore::TrailStore(RecordFolders folders, const util::Clock& clock)
     : folders_(std::move(folders)), clock_(clock) {}

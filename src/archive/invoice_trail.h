@@ -68,6 +68,9 @@ struct TrailInput {
   WrittenAmounts yazilan;
 };
 
+// One trail file; absent when it cannot be read.
+std::optional<InvoiceTrail> read_trail(const fs::path& path);
+
 class TrailStore {
  public:
   TrailStore(RecordFolders folders = RecordFolders::standard(), const util::Clock& clock = util::system_clock());

@@ -9,14 +9,24 @@
 #include <vector>
 
 #include "config/db_settings.h"
+#include "db/bekleme_claim.h"
+#include "db/kept_connection.h"
 #include "db/rows.h"
 
 namespace qorvel::db {
 
-// Every call opens its own connection and closes it before returning.
+// Every call opens its own connection and closes it before returning,
+// unless the caller keeps one for a series of calls.
 class BeklemeClient {
  public:
   virtual ~BeklemeClient() = default;
+
+  // Keeps one connection for every call until the returned keeping ends
+  // (one command of the window); null when the source keeps none.
+  virtual std::unique_ptr<ConnectionKeeper::Keeping> keep_connection() { return nullptr; }
+  // Claims records for a transfer (see bekleme_claim.h); a source that cannot
+  // lock rows only checks their presence.
+  virtual std::unique_ptr<BeklemeClaim> claim_bekleme() { return std::make_unique<UnlockedClaim>(*this); }
 
   // Never throws: (false, error text) on failure.
   virtual std::pair<bool, std::string> test_connection() = 0;

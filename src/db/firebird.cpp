@@ -97,11 +97,26 @@ FirebirdClient::FirebirdClient(config::FirebirdSettings settings, std::string fi
                                int connect_timeout_seconds)
     : settings_(std::move(settings)),
       filter_mode_(filter_mode == "kaydeden" ? "kaydeden" : "sube"),
-      connect_timeout_seconds_(connect_timeout_seconds) {}
+      connect_timeout_seconds_(connect_timeout_seconds),
+      keeper_([params = firebird_connect_params(settings_, connect_timeout_seconds)] {
+        ensure_fb_client();
+        return open_firebird(params);
+      }) {}
 
-std::unique_ptr<Connection> FirebirdClient::connect() const {
-  ensure_fb_client();
-  return open_firebird(firebird_connect_params(settings_, connect_timeout_seconds_));
+FirebirdClient::FirebirdClient(config::FirebirdSettings settings, std::string filter_mode,
+                               ConnectionKeeper::Opener open)
+    : settings_(std::move(settings)),
+      filter_mode_(filter_mode == "kaydeden" ? "kaydeden" : "sube"),
+      connect_timeout_seconds_(5),
+      keeper_(std::move(open)) {}
+
+std::unique_ptr<Connection> FirebirdClient::connect() const { return keeper_.connection(); }
+
+std::unique_ptr<BeklemeClaim> FirebirdClient::claim_bekleme() {
+  const std::string& t = table();
+  return std::make_unique<StatementClaim>(
+      connect(), ClaimStatements{"", "SELECT BLKODU FROM " + t + " WHERE BLKODU = ? WITH LOCK",
+                                 "DELETE FROM " + t + " WHERE BLKODU = ?"});
 }
 
 std::pair<bool, std::string> FirebirdClient::test_connection() {

@@ -33,9 +33,15 @@ class FirebirdClient : public BeklemeClient {
   // Any mode other than "sube" or "kaydeden" is taken as "sube".
   explicit FirebirdClient(config::FirebirdSettings settings = {}, std::string filter_mode = "sube",
                           int connect_timeout_seconds = 5);
+  // With connections from `open` instead of the settings' own.
+  FirebirdClient(config::FirebirdSettings settings, std::string filter_mode, ConnectionKeeper::Opener open);
 
   const config::FirebirdSettings& settings() const { return settings_; }
   const std::string& filter_mode() const { return filter_mode_; }
+
+  std::unique_ptr<ConnectionKeeper::Keeping> keep_connection() override { return keeper_.keep(); }
+  // Rows locked WITH LOCK in the (kept) connection's transaction.
+  std::unique_ptr<BeklemeClaim> claim_bekleme() override;
 
   std::pair<bool, std::string> test_connection() override;
   std::vector<BeklemeRow> list_bekleme(int limit = 500) override;
@@ -62,6 +68,7 @@ class FirebirdClient : public BeklemeClient {
   config::FirebirdSettings settings_;
   std::string filter_mode_;
   int connect_timeout_seconds_;
+  mutable ConnectionKeeper keeper_;
 };
 
 }  // namespace qorvel::db

@@ -65,10 +65,16 @@ SqlLogin SqlServerClient::login() const {
   return {settings_.server, settings_.database, settings_.user, settings_.password, settings_.driver};
 }
 
-std::unique_ptr<Connection> SqlServerClient::connect() {
+std::unique_ptr<Connection> SqlServerClient::open_connection() {
   SqlConnection c = connector_(login());
   active_driver_ = c.driver;
   return std::move(c.connection);
+}
+
+std::unique_ptr<Connection> SqlServerClient::connect() { return keeper_.connection(); }
+
+std::unique_ptr<BeklemeClaim> SqlServerClient::claim_bekleme() {
+  return std::make_unique<StatementClaim>(connect(), mssql::claim_bekleme(table()));
 }
 
 std::vector<std::string> SqlServerClient::list_databases() {

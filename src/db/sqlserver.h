@@ -21,6 +21,8 @@ namespace qorvel::db {
 
 class SqlServerClient : public BeklemeClient, public ErpClient {
  public:
+  SqlServerClient(const SqlServerClient&) = delete;
+  SqlServerClient& operator=(const SqlServerClient&) = delete;
   // Opens a connection for a login; the default tries the installed drivers.
   using Connector = std::function<SqlConnection(const SqlLogin&)>;
 
@@ -42,6 +44,10 @@ class SqlServerClient : public BeklemeClient, public ErpClient {
   // Automatic commit off, large texts read whole.
   std::unique_ptr<Connection> connect() override;
   std::vector<std::string> list_databases();
+
+  std::unique_ptr<ConnectionKeeper::Keeping> keep_connection() override { return keeper_.keep(); }
+  // Rows locked with UPDLOCK, ROWLOCK in the (kept) connection's transaction.
+  std::unique_ptr<BeklemeClaim> claim_bekleme() override;
 
   std::pair<bool, std::string> test_connection() override;
   std::vector<BeklemeRow> list_bekleme(int limit = 500) override;
@@ -77,6 +83,7 @@ class SqlServerClient : public BeklemeClient, public ErpClient {
   // The database an ERP statement names: `database`, else the home of `table`.
   // Throws RuntimeError for a blank name, which SQL Server would reject as "[]".
   std::string erp_database(std::string_view database, std::string_view table = {}) const;
+  std::unique_ptr<Connection> open_connection();
   const std::string& table() const { return settings_.bekleme_table; }
   ResultSet run(Connection& con, const SqlStatement& st) { return con.execute(st.sql, st.params); }
   void write_one(const SqlStatement& st);
@@ -88,6 +95,7 @@ class SqlServerClient : public BeklemeClient, public ErpClient {
   std::string active_driver_;
   ErpSequenceNames sequences_;
   std::map<std::string, bool> table_cache_;
+  ConnectionKeeper keeper_{[this] { return open_connection(); }};
 };
 
 }  // namespace qorvel::db

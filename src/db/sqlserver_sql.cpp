@@ -84,6 +84,11 @@ SqlStatement get_bekleme_full(const std::string& table, int64_t blkodu) { return
 
 SqlStatement delete_bekleme(const std::string& table, int64_t blkodu) { return by_key("DELETE", table, blkodu); }
 
+ClaimStatements claim_bekleme(const std::string& table) {
+  return {"SET LOCK_TIMEOUT 5000", "SELECT BLKODU" + from(table) + " WITH (UPDLOCK, ROWLOCK) WHERE BLKODU = ?",
+          "DELETE" + from(table) + " WHERE BLKODU = ?"};
+}
+
 SqlStatement insert_bekleme_full(const std::string& table,
                                  const std::vector<std::pair<std::string, Value>>& record) {
   SqlStatement st;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/bekleme_claim.h"
 #include "db/value.h"
 
 namespace qorvel::db {
@@ -45,6 +46,8 @@ SqlStatement update_bekleme_dataset(const std::string& table, int64_t blkodu, co
 SqlStatement find_bekleme_key(const std::string& table, int64_t blkodu);
 SqlStatement get_bekleme_full(const std::string& table, int64_t blkodu);
 SqlStatement delete_bekleme(const std::string& table, int64_t blkodu);
+// A claim's statements: a lock wait of 5 s, then the row locked for update.
+ClaimStatements claim_bekleme(const std::string& table);
 // Non-null columns in record order, BLKODU appended when missing.
 SqlStatement insert_bekleme_full(const std::string& table, const std::vector<std::pair<std::string, Value>>& record);
 std::string identity_insert(const std::string& table, bool on);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "db/erp_factory.h"
+#include "db/kept_connection.h"
 #include "invoice/evrak.h"
 #include "invoice/invoice_rules.h"
 #include "invoice/invoice_writer.h"
@@ -50,6 +51,20 @@ std::optional<std::string> customer_code_error(const std::vector<db::BeklemeRow>
   if (codes.size() == 1) return std::nullopt;
   std::string list = codes.empty() ? "boş" : util::join({codes.begin(), codes.end()}, ", ");
   return "Tek fatura için tüm kayıtların aynı CARIKODU olması gerekir (bulunan: " + list + ").";
+}
+
+std::string money_text(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+void remove_trail_quietly(const archive::TrailStore& trails, const std::filesystem::path& path) {
+  try {
+    trails.delete_trail_file(path);
+  } catch (const std::exception&) {
+    // A trail of an invoice that was not written fails its own check later.
+  }
 }
 
 void close_quietly(db::Connection& con) {
@@ -147,7 +162,7 @@ InvoiceResult WolvoxInvoiceService::create_from_beklemeler(
 
   std::unique_ptr<db::Connection> con;
   try {
-    con = client_->connect();
+    con = steps_ && steps_->connection ? db::lend(*steps_->connection) : client_->connect();
   } catch (const std::exception& e) {
     return failure(client_->label() + " bağlantı hatası: " + e.what());
   }
@@ -157,6 +172,7 @@ InvoiceResult WolvoxInvoiceService::create_from_beklemeler(
   plan.kaydeden = util::trim(settings_.invoice.kaydeden).empty() ? "sa" : settings_.invoice.kaydeden;
 
   WrittenInvoice written;
+  std::filesystem::path trail;
   const util::Clock& clock = env_.clock ? *env_.clock : util::system_clock();
   try {
     db::TransactionGuard guard(*con);
@@ -164,20 +180,28 @@ InvoiceResult WolvoxInvoiceService::create_from_beklemeler(
       StatementCache cached(*con);
       InvoiceWriter(*client_, cached, settings_, clock).write(plan, written);
     }
-    guard.commit();
+    if (steps_) trail = run_steps(trail_input(plan, beklemeler, written), written);
+    try {
+      guard.commit();
+    } catch (...) {
+      if (!trail.empty()) remove_trail_quietly(trails_, trail);
+      throw;
+    }
   } catch (const std::exception& e) {
     close_quietly(*con);
     return failure(std::string("Fatura eklenirken hata: ") + e.what(), written.lines);
   }
   close_quietly(*con);
 
-  save_trail(plan, beklemeler, written);
-  return success(*client_, plan, beklemeler.size(), written);
+  if (!steps_) trail = save_trail_after(trail_input(plan, beklemeler, written), written.blftkodu);
+  InvoiceResult result = success(*client_, plan, beklemeler.size(), written);
+  result.trail = trail;
+  return result;
 }
 
-// After the commit: a trail that cannot be written leaves the invoice standing.
-void WolvoxInvoiceService::save_trail(const InvoicePlan& plan, const std::vector<db::BeklemeRow>& records,
-                                      const WrittenInvoice& w) const {
+archive::TrailInput WolvoxInvoiceService::trail_input(const InvoicePlan& plan,
+                                                      const std::vector<db::BeklemeRow>& records,
+                                                      const WrittenInvoice& w) const {
   archive::TrailInput in;
   in.blftkodu = w.blftkodu;
   in.fatura_no = w.fatura_no;
@@ -193,12 +217,34 @@ void WolvoxInvoiceService::save_trail(const InvoicePlan& plan, const std::vector
   in.kasahr_kodlari = w.kasahr;
   in.created_by = plan.kaydeden;
   in.yazilan = w.amounts;
+  return in;
+}
+
+std::filesystem::path WolvoxInvoiceService::save_trail_after(const archive::TrailInput& in, int64_t blftkodu) const {
   try {
-    trails_.save_trail(in);
+    return trails_.save_trail(in);
   } catch (const std::exception& e) {
     std::ostream& out = env_.diagnostics ? *env_.diagnostics : std::cout;
-    out << "İz kaydedilemedi BLFTKODU=" << w.blftkodu << ": " << e.what() << std::endl;
+    out << "İz kaydedilemedi BLFTKODU=" << blftkodu << ": " << e.what() << std::endl;
+    return {};
   }
+}
+
+std::filesystem::path WolvoxInvoiceService::run_steps(const archive::TrailInput& in, const WrittenInvoice& w) const {
+  if (steps_->before_trail) steps_->before_trail(w.blftkodu, w.fatura_no);
+  std::filesystem::path trail;
+  try {
+    trail = trails_.save_trail(in);
+  } catch (const std::exception& e) {
+    throw RuntimeError(std::string("İz kaydedilemedi: ") + e.what());
+  }
+  try {
+    if (steps_->before_commit) steps_->before_commit(trail);
+  } catch (...) {
+    remove_trail_quietly(trails_, trail);
+    throw;
+  }
+  return trail;
 }
 
 }  // namespace qorvel::invoice

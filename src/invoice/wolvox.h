@@ -4,6 +4,7 @@
 // leaves a trail of every key it wrote. Apart from its constructor it never
 // throws: every outcome is an InvoiceResult with a Turkish message.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -31,6 +32,20 @@ struct InvoiceResult {
   int lines_inserted = 0;  // on failure: lines written before it (all rolled back)
   std::optional<int64_t> fatura_blkodu;
   std::string fatura_no;
+  std::filesystem::path trail;  // the trail file; empty when none was written
+};
+
+// What a caller adds to an invoice's own transaction. With steps, the trail
+// is written before the commit (a trail that cannot be written rolls the
+// invoice back) and removed again when the commit does not happen.
+struct CommitSteps {
+  // Write in this open transaction instead of one of the service's own; it
+  // is committed all the same (the pending list's, when it shares the database).
+  db::Connection* connection = nullptr;
+  // Rows written, trail not yet: the invoice's key and number are known.
+  std::function<void(int64_t blftkodu, const std::string& fatura_no)> before_trail;
+  // Trail written; the last step before the commit. Throwing rolls back.
+  std::function<void(const std::filesystem::path& trail)> before_commit;
 };
 
 using Products = std::vector<parser::BeklemeProduct>;
@@ -80,17 +95,25 @@ class WolvoxInvoiceService {
                                        std::optional<bool> kapali = std::nullopt,
                                        const ProductsByBekleme& products_by_bekleme = {});
 
+  // Steps for the invoices that follow; null: none.
+  void set_commit_steps(const CommitSteps* steps) { steps_ = steps; }
+
   db::ErpClient& client() { return *client_; }
   const config::AppConfig& settings() const { return settings_; }
 
  private:
-  void save_trail(const InvoicePlan& plan, const std::vector<db::BeklemeRow>& records,
-                  const WrittenInvoice& written) const;
+  archive::TrailInput trail_input(const InvoicePlan& plan, const std::vector<db::BeklemeRow>& records,
+                                  const WrittenInvoice& written) const;
+  // After the commit: a trail that cannot be written leaves the invoice standing.
+  std::filesystem::path save_trail_after(const archive::TrailInput& in, int64_t blftkodu) const;
+  // Inside the transaction, with the caller's steps; throws to roll back.
+  std::filesystem::path run_steps(const archive::TrailInput& in, const WrittenInvoice& written) const;
 
   config::AppConfig settings_;
   std::unique_ptr<db::ErpClient> client_;
   InvoiceServiceEnv env_;
   archive::TrailStore trails_;
+  const CommitSteps* steps_ = nullptr;
 };
 
 }  // namespace qorvel::invoice

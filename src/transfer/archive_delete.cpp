@@ -21,29 +21,28 @@ std::string deleted_by_name(const std::string& kaydeden) {
 ArchiveDeleteOutcome archive_and_delete(db::BeklemeClient& client, int64_t blkodu,
                                         const std::string& deleted_by,
                                         const archive::DeletedArchive& archive, std::ostream& diag,
-                                        bool require_archive) {
+                                        bool require_archive, const RemoveRecord& remove) {
+  std::filesystem::path copy;
   try {
     auto full = client.get_bekleme_full(blkodu);
     if (!full || full->empty()) {
       if (!client.exists_bekleme(blkodu)) return {true, {}};
       return {false, "kayıt okunamadı"};
     }
-    bool archived = false;
     try {
-      archive.save_record(db::to_archive_row(*full), deleted_by);
-      archived = true;
+      copy = archive.save_record(db::to_archive_row(*full), deleted_by);
     } catch (const std::exception& e) {
       diag << "Arşiv hatası " << id_text(blkodu) << ": " << e.what() << "\n";
-      if (require_archive) return {false, std::string("arşivlenemedi (") + e.what() + ")"};
+      if (require_archive) return {false, std::string("arşivlenemedi (") + e.what() + ")", copy};
     }
-    const int64_t count = client.delete_bekleme(blkodu);
-    if (count > 0 || !client.exists_bekleme(blkodu)) return {true, {}};
+    const int64_t count = remove ? remove(blkodu) : client.delete_bekleme(blkodu);
+    if (count > 0 || !client.exists_bekleme(blkodu)) return {true, {}, copy};
     diag << "Silinemedi " << id_text(blkodu) << " (rowcount=" << count
-         << ", arşiv=" << (archived ? "ok" : "yok") << ")\n";
-    return {false, "silinemedi"};
+         << ", arşiv=" << (copy.empty() ? "yok" : "ok") << ")\n";
+    return {false, "silinemedi", copy};
   } catch (const std::exception& e) {
     diag << "Arşiv/sil hatası " << id_text(blkodu) << ": " << e.what() << "\n";
-    return {false, std::string("silinemedi (") + e.what() + ")"};
+    return {false, std::string("silinemedi (") + e.what() + ")", copy};
   }
 }
 

@@ -3,12 +3,10 @@
 #include <exception>
 #include <iostream>
 
-#include "archive/invoice_trail.h"
 #include "archive/silinenler.h"
 #include "archive/transfer_log.h"
-#include "invoice/bekleme_update.h"
+#include "transfer/journal_resolve.h"
 #include "transfer/verify_created.h"
-#include "util/clock.h"
 #include "util/text.h"
 
 namespace qorvel::transfer {
@@ -39,20 +37,48 @@ class Progress {
   bool closed_ = false;
 };
 
+std::vector<int64_t> keys_of(const std::vector<db::BeklemeRow>& rows) {
+  std::vector<int64_t> keys;
+  for (const auto& r : rows) keys.push_back(r.blkodu);
+  return keys;
+}
+
+std::string joined(const std::vector<std::string>& lines) { return util::join(lines, "\n"); }
+
+// A unit that could not even be claimed (the connection failed): its reason.
+UnitOutcome unit_error(const std::vector<db::BeklemeRow>& rows, const std::exception& e) {
+  UnitOutcome out;
+  out.kind = UnitOutcome::Kind::refused;
+  for (const auto& r : rows) out.lines.push_back(blkodu_line(r.blkodu, e.what()));
+  return out;
+}
+
 }  // namespace
 
-TransferRun::TransferRun(RunEnv env) : env_(std::move(env)) {}
-
-std::ostream& TransferRun::diag() const {
-  return env_.diagnostics ? *env_.diagnostics : std::cout;
+void TransferRun::Created::add(const TransferResult& r) {
+  if (!r.fatura_blkodu || *r.fatura_blkodu <= 0) return;
+  if (!r.trail.empty()) {
+    if (auto t = archive::read_trail(r.trail)) {
+      trails.push_back(std::move(*t));
+      return;
+    }
+  }
+  without_trail.push_back(*r.fatura_blkodu);
 }
+
+TransferRun::TransferRun(RunEnv env) : env_(std::move(env)) {
+  if (env_.bekleme) keeping_ = env_.bekleme->keep_connection();
+}
+
+TransferRun::~TransferRun() = default;
+
+std::ostream& TransferRun::diag() const { return env_.diagnostics ? *env_.diagnostics : std::cout; }
 
 void TransferRun::status(const std::string& text) const {
   if (env_.seams.status) env_.seams.status(text);
 }
 
-void TransferRun::log(const db::BeklemeRow& row, const TransferResult& result,
-                      const std::string& status) {
+void TransferRun::log(const db::BeklemeRow& row, const TransferResult& result, const std::string& status) {
   try {
     archive::TransferLogInput in;
     in.status = status;
@@ -69,45 +95,70 @@ void TransferRun::log(const db::BeklemeRow& row, const TransferResult& result,
   }
 }
 
-ArchiveDeleteOutcome TransferRun::archive_and_delete(int64_t blkodu, bool require_archive) {
-  archive::DeletedArchive archive(env_.folders);
-  return transfer::archive_and_delete(*env_.bekleme, blkodu, env_.deleted_by, archive, diag(),
-                                      require_archive);
+UnitContext TransferRun::unit_context(InvoiceRunner& runner) const {
+  UnitContext ctx;
+  ctx.bekleme = env_.bekleme;
+  ctx.runner = &runner;
+  ctx.folders = env_.folders;
+  ctx.deleted_by = env_.deleted_by;
+  ctx.diagnostics = env_.diagnostics;
+  ctx.shared_transaction = env_.shared_transaction;
+  ctx.offer_finish = env_.seams.offer_finish;
+  return ctx;
+}
+
+void TransferRun::resolve_unfinished() {
+  ResolveEnv r;
+  r.bekleme = env_.bekleme;
+  r.erp_client = env_.erp_client;
+  r.folders = env_.folders;
+  r.deleted_by = env_.deleted_by;
+  r.diagnostics = env_.diagnostics;
+  const auto lines = resolve_journal(r);
+  if (!lines.empty() && env_.seams.resolved) env_.seams.resolved(lines);
 }
 
 BatchReport TransferRun::batch(const std::vector<db::BeklemeRow>& rows,
                                const std::vector<std::string>& skipped,
                                const std::optional<std::string>& kasa, bool kapali) {
   auto runner = env_.make_runner();
+  resolve_unfinished();
+  ClaimedTransfers units(unit_context(*runner), keys_of(rows));
   const int n = static_cast<int>(rows.size());
   BatchReport report;
   BatchTally& tally = report.tally;
   tally.total = n;
   tally.skipped = skipped;
-  std::vector<int64_t> created;
+  Created created;
   Progress progress(env_.seams, n > 1 ? "Toplu ERP aktarım" : "ERP aktarım", n);
   for (int i = 0; i < n; ++i) {
     const auto& row = rows[static_cast<size_t>(i)];
     const std::string id = std::to_string(row.blkodu);
     progress.update(i, "Aktarılıyor: BLKODU " + id + "…");
-    status("ERP'ye aktarılıyor: BLKODU " + id + "… (" + std::to_string(i + 1) + "/" +
-           std::to_string(n) + ")");
-    TransferResult res = runner->create_from_bekleme(row, kasa, kapali);
-    if (!res.success) {
-      tally.errors.push_back(blkodu_line(row.blkodu, res.message));
-      log(row, res, "failed");
-      progress.update(i + 1, "Hata: BLKODU " + id);
-      continue;
+    status("ERP'ye aktarılıyor: BLKODU " + id + "… (" + std::to_string(i + 1) + "/" + std::to_string(n) + ")");
+    UnitOutcome u;
+    try {
+      u = units.run({{row}, std::nullopt, {}, kasa, kapali});
+    } catch (const std::exception& e) {
+      u = unit_error({row}, e);
     }
-    ++tally.ok;
-    if (res.fatura_blkodu) created.push_back(*res.fatura_blkodu);
-    log(row, res, "ok");
-    if (archive_and_delete(row.blkodu).gone) {
-      ++tally.archived;
+    using Kind = UnitOutcome::Kind;
+    if (u.kind == Kind::refused) {
+      tally.errors.insert(tally.errors.end(), u.lines.begin(), u.lines.end());
+      log(row, {false, joined(u.lines), "", std::nullopt, {}}, "failed");
+    } else if (u.kind == Kind::already_invoiced) {
+      tally.skipped.insert(tally.skipped.end(), u.lines.begin(), u.lines.end());
+    } else if (u.kind == Kind::failed) {
+      tally.errors.push_back(blkodu_line(row.blkodu, u.result.message));
+      log(row, u.result, "failed");
     } else {
-      tally.errors.push_back(blkodu_line(row.blkodu, "aktarıldı ama beklemeden silinemedi"));
+      ++tally.ok;
+      created.add(u.result);
+      log(row, u.result, "ok");
+      tally.archived += u.removed;
     }
-    progress.update(i + 1, "Tamam: BLKODU " + id);
+    tally.errors.insert(tally.errors.end(), u.removal_errors.begin(), u.removal_errors.end());
+    progress.update(i + 1, (u.kind == Kind::invoiced ? "Tamam: BLKODU " : "Hata: BLKODU ") + id);
   }
   progress.close();
   const std::string verify = tally.ok > 0 ? verify_created(created) : std::string();
@@ -119,38 +170,47 @@ MergedReport TransferRun::merged(const std::vector<db::BeklemeRow>& rows,
                                  const std::vector<std::string>& skipped,
                                  const std::optional<std::string>& kasa, bool kapali) {
   const int n = static_cast<int>(rows.size());
-  TransferResult res;
+  UnitOutcome u;
+  resolve_unfinished();
   {
     Progress progress(env_.seams, "Tek fatura aktarım", 1);
     progress.update(0, std::to_string(n) + " bekleme → tek fatura…");
     status("Tek fatura oluşturuluyor (" + std::to_string(n) + " kayıt)…");
     auto runner = env_.make_runner();
-    res = runner->create_from_beklemeler(rows, kasa, kapali);
-    progress.update(1, res.message.empty() ? std::string("Bitti") : util::utf8_left(res.message, 80));
+    ClaimedTransfers units(unit_context(*runner), keys_of(rows));
+    try {
+      u = units.run({rows, std::nullopt, {}, kasa, kapali});
+    } catch (const std::exception& e) {
+      u = unit_error(rows, e);
+    }
+    const std::string& text = u.kind == UnitOutcome::Kind::invoiced || u.kind == UnitOutcome::Kind::failed
+                                  ? u.result.message
+                                  : joined(u.lines);
+    progress.update(1, text.empty() ? std::string("Bitti") : util::utf8_left(text, 80));
   }
   MergedReport report;
-  if (!res.success) {
-    for (const auto& row : rows) log(row, res, "failed");
-    report.summary = res.message;
-    report.has_errors = true;
+  report.has_errors = true;
+  if (u.kind != UnitOutcome::Kind::invoiced) {
+    if (u.kind == UnitOutcome::Kind::failed) {
+      for (const auto& row : rows) log(row, u.result, "failed");
+      report.summary = u.result.message;
+    } else {
+      report.summary = joined(u.lines);
+      if (!u.removal_errors.empty()) report.summary += "\n" + joined(u.removal_errors);
+    }
     return report;
   }
   report.invoiced = true;
   MergedOutcome out;
-  out.message = res.message;
+  out.message = u.result.message;
   out.total = n;
   out.skipped = static_cast<int>(skipped.size());
-  for (const auto& row : rows) log(row, res, "ok");
-  for (const auto& row : rows) {
-    if (archive_and_delete(row.blkodu).gone) {
-      ++out.archived;
-    } else {
-      out.errors.push_back(blkodu_line(row.blkodu, "aktarıldı ama beklemeden silinemedi"));
-    }
-  }
-  std::string verify;
-  if (res.fatura_blkodu && *res.fatura_blkodu > 0) verify = verify_created({*res.fatura_blkodu});
-  report.summary = merged_summary(out, verify);
+  out.archived = u.removed;
+  out.errors = u.removal_errors;
+  for (const auto& row : rows) log(row, u.result, "ok");
+  Created created;
+  created.add(u.result);
+  report.summary = merged_summary(out, verify_created(created));
   report.has_errors = !out.errors.empty();
   return report;
 }
@@ -161,62 +221,50 @@ SubsetReport TransferRun::products_subset(const db::BeklemeRow& row,
                                           const std::optional<std::string>& kasa, bool kapali,
                                           const std::string& title) {
   SubsetReport report;
+  resolve_unfinished();
   Progress progress(env_.seams, title, 2);
-  TransferResult res;
+  UnitOutcome u;
   try {
     progress.update(0, std::to_string(products.size()) + " ürün → fatura…");
     auto runner = env_.make_runner();
-    res = runner->create_from_products(row, kasa, kapali, products);
-    progress.update(1, res.success ? "Kalan satırlar hesaplanıyor…" : "Fatura hatası");
+    ClaimedTransfers units(unit_context(*runner), {row.blkodu});
+    u = units.run({{row}, products, detail_products, kasa, kapali});
+    progress.update(1, u.kind == UnitOutcome::Kind::invoiced ? "Kalan satırlar hesaplanıyor…" : "Fatura hatası");
   } catch (const std::exception& e) {
     progress.close();
     report.message = e.what();
     return report;
   }
-  if (!res.success) {
+  if (u.kind != UnitOutcome::Kind::invoiced) {
     progress.close();
-    log(row, res, "failed");
     report.stage = SubsetReport::Stage::not_invoiced;
-    report.message = res.message;
+    if (u.kind == UnitOutcome::Kind::failed) {
+      log(row, u.result, "failed");
+      report.message = u.result.message;
+    } else {
+      report.message = joined(u.lines);
+      if (u.kind == UnitOutcome::Kind::refused) log(row, {false, report.message, "", std::nullopt, {}}, "failed");
+    }
     return report;
   }
   report.stage = SubsetReport::Stage::invoiced;
-  log(row, res, "ok");
-  const int64_t blftkodu = res.fatura_blkodu.value_or(0);
-
-  invoice::PartialUpdateResult upd;
-  try {
-    invoice::PartialUpdateRequest req;
-    req.record = row;
-    req.transferred = products;
-    req.detail_products = detail_products;
-    req.fatura_no = res.fatura_no;
-    req.blftkodu = blftkodu;
-    invoice::PartialUpdateEnv env;
-    env.folders = env_.folders;
-    env.diagnostics = env_.diagnostics;
-    upd = invoice::update_bekleme_after_partial(
-        *env_.bekleme, req,
-        [this](db::BeklemeClient&, int64_t k) { return archive_and_delete(k).gone; }, env);
-  } catch (const std::exception& e) {
-    upd = {};
-    upd.note = std::string("Bekleme güncelleme hatası: ") + e.what();
-    upd.select_blkodu = row.blkodu;
-  }
-  progress.update(2, util::utf8_left(upd.note.empty() ? "Bekleme yenilendi" : upd.note, 80));
+  log(row, u.result, "ok");
+  progress.update(2, util::utf8_left(u.rewrite_note.empty() ? "Bekleme yenilendi" : u.rewrite_note, 80));
   progress.close();
-
-  report.message = res.message + "\n" + upd.note;
-  if (blftkodu != 0) report.message += verify_created({blftkodu});
-  report.record_ok = upd.ok;
-  report.select_blkodu = upd.select_blkodu;
+  report.message = u.result.message + "\n" + u.rewrite_note;
+  Created created;
+  created.add(u.result);
+  report.message += verify_created(created);
+  report.record_ok = u.rewrite_ok;
+  report.select_blkodu = u.select_blkodu;
   return report;
 }
 
 DeleteReport TransferRun::delete_records(const std::vector<db::BeklemeRow>& rows) {
   DeleteReport report;
+  archive::DeletedArchive archive(env_.folders);
   for (const auto& row : rows) {
-    ArchiveDeleteOutcome out = archive_and_delete(row.blkodu, true);
+    ArchiveDeleteOutcome out = archive_and_delete(*env_.bekleme, row.blkodu, env_.deleted_by, archive, diag(), true);
     if (out.gone) {
       ++report.deleted;
     } else {
@@ -227,16 +275,11 @@ DeleteReport TransferRun::delete_records(const std::vector<db::BeklemeRow>& rows
   return report;
 }
 
-std::string TransferRun::verify_created(const std::vector<int64_t>& blftkodlari) {
-  std::vector<int64_t> keys;
-  for (int64_t k : blftkodlari)
-    if (k > 0) keys.push_back(k);
-  if (keys.empty()) return {};
+std::string TransferRun::verify_created(const Created& created) {
+  if (created.trails.empty() && created.without_trail.empty()) return {};
   try {
     auto client = env_.erp_client();
-    archive::TrailStore store(env_.folders);
-    const std::string month = util::month_key(util::system_clock().now());
-    return verify_created_invoices(*client, store, keys, month, env_.seams.show_verify);
+    return verify_run_invoices(*client, created.trails, created.without_trail, env_.seams.show_verify);
   } catch (const std::exception& e) {
     return std::string("\n\nWolvox kontrolü çalışmadı: ") + e.what();
   }

@@ -1,7 +1,10 @@
 #pragma once
-// The run of a transfer after the preview, and of a delete: invoice, log,
-// archive and removal of each pending record, then the read-back of what was
-// written. Nothing here shows anything: progress, status and the read-back's
+// The run of a transfer after the preview, and of a delete. Each invoice's
+// records are claimed, read again and checked against the ERP before it is
+// written (claimed_transfer.h); the trail and the journal come before the
+// commit; the removal follows or shares the commit; unfinished transfers are
+// resolved from the journal before each run; then the run's own invoices are
+// read back. Nothing here shows anything: progress, status, questions and
 // findings go through the seams, and each run returns what a window reports.
 #include <cstdint>
 #include <functional>
@@ -11,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/invoice_trail.h"
 #include "archive/record_folders.h"
 #include "db/bekleme.h"
 #include "db/erp_client.h"
 #include "invoice/transfer_verify.h"
 #include "transfer/archive_delete.h"
+#include "transfer/claimed_transfer.h"
 #include "transfer/run_texts.h"
 #include "transfer/transfer_types.h"
 
@@ -29,17 +34,24 @@ struct RunSeams {
   std::function<void(const std::string& text)> status;
   // Read-back results that are not all ok; returns when the user is done.
   std::function<void(const std::vector<invoice::TransferVerifyResult>&)> show_verify;
+  // Yes to archive and remove a record whose sale the ERP already holds.
+  std::function<bool(const db::BeklemeRow&, const std::string& fatura_no)> offer_finish;
+  // One line per record of the unfinished transfers resolved before a run.
+  std::function<void(const std::vector<std::string>& lines)> resolved;
 };
 
 struct RunEnv {
   db::BeklemeClient* bekleme = nullptr;  // the run's pending-list client
   // The invoice writer; may throw when it cannot be built.
   std::function<std::unique_ptr<InvoiceRunner>()> make_runner;
-  // The ERP client of the read-back; may throw.
+  // The ERP client of the read-back and the journal's resolution; may throw.
   std::function<std::unique_ptr<db::ErpClient>()> erp_client;
   archive::RecordFolders folders = archive::RecordFolders::standard();
   std::string deleted_by = "sa";
   std::ostream* diagnostics = nullptr;  // null: standard output
+  // The pending list lives in the ERP's database (one Firebird file): an
+  // invoice and the removal of its records commit in one transaction.
+  bool shared_transaction = false;
   RunSeams seams;
 };
 
@@ -50,7 +62,7 @@ struct BatchReport {
 
 struct MergedReport {
   bool invoiced = false;
-  std::string summary;  // the service's message when nothing was invoiced
+  std::string summary;  // the service's message (or the refusal) when nothing was invoiced
   bool has_errors = false;
 };
 
@@ -71,6 +83,7 @@ struct DeleteReport {
 class TransferRun {
  public:
   explicit TransferRun(RunEnv env);
+  ~TransferRun();
 
   // One invoice per record. Throws only when the writer cannot be built.
   BatchReport batch(const std::vector<db::BeklemeRow>& rows,
@@ -89,16 +102,25 @@ class TransferRun {
   // Archives and removes each record; one whose copy fails stays.
   DeleteReport delete_records(const std::vector<db::BeklemeRow>& rows);
 
-  // The read-back of the given invoices as a summary text; never throws.
-  std::string verify_created(const std::vector<int64_t>& blftkodlari);
+  // Finishes or drops what earlier runs left in the journal; the lines go to
+  // the `resolved` seam. Never throws.
+  void resolve_unfinished();
 
  private:
+  struct Created {
+    std::vector<archive::InvoiceTrail> trails;
+    std::vector<int64_t> without_trail;
+    void add(const TransferResult& r);
+  };
   std::ostream& diag() const;
   void status(const std::string& text) const;
   void log(const db::BeklemeRow& row, const TransferResult& result, const std::string& status);
-  ArchiveDeleteOutcome archive_and_delete(int64_t blkodu, bool require_archive = false);
+  UnitContext unit_context(InvoiceRunner& runner) const;
+  // The read-back of the run's invoices as a summary text; never throws.
+  std::string verify_created(const Created& created);
 
   RunEnv env_;
+  std::unique_ptr<db::ConnectionKeeper::Keeping> keeping_;
 };
 
 }  // namespace qorvel::transfer

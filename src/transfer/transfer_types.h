@@ -2,13 +2,16 @@
 // What a transfer hands between its stations: drafts and the
 // preview's decision, the ERP backend choice and the outcome of one invoice.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "config/app_config.h"
+#include "db/erp_client.h"
 #include "db/rows.h"
+#include "invoice/wolvox.h"
 #include "parser/dataset.h"
 
 namespace qorvel::transfer {
@@ -51,6 +54,7 @@ struct TransferResult {
   std::string message;
   std::string fatura_no;
   std::optional<int64_t> fatura_blkodu;
+  std::filesystem::path trail;  // empty when the writer left none
 };
 
 // Writes invoices on the chosen backend.
@@ -68,6 +72,13 @@ class InvoiceRunner {
                                               const std::optional<std::string>& kasa_adi,
                                               bool kapali,
                                               const std::vector<parser::BeklemeProduct>& products) = 0;
+  // Steps of the caller inside each following invoice's transaction (null:
+  // none). A writer without them commits alone; the run then finishes after
+  // the commit.
+  virtual void set_commit_steps(const invoice::CommitSteps* steps) { (void)steps; }
+  // The ERP client behind the writer, for the checks before writing; null
+  // when there is none to ask.
+  virtual db::ErpClient* erp_client() { return nullptr; }
 };
 
 }  // namespace qorvel::transfer

@@ -7,11 +7,14 @@ namespace qorvel::transfer {
 namespace {
 
 TransferResult result_of(const invoice::InvoiceResult& r) {
-  return {r.success, r.message, r.fatura_no, r.fatura_blkodu};
+  return {r.success, r.message, r.fatura_no, r.fatura_blkodu, r.trail};
 }
 
 class WolvoxRunner final : public InvoiceRunner {
  public:
+  WolvoxRunner(const config::AppConfig& cfg, std::unique_ptr<db::ErpClient> client,
+               const archive::RecordFolders& folders, std::ostream* diag)
+      : service_(cfg, std::move(client), invoice::InvoiceServiceEnv{folders, nullptr, diag}) {}
   WolvoxRunner(const config::AppConfig& cfg, const ErpBackendChoice& choice,
                const archive::RecordFolders& folders, std::ostream* diag)
       : service_(cfg, choice.sql_settings, choice.firebird_settings, choice.erp_backend,
@@ -33,6 +36,8 @@ class WolvoxRunner final : public InvoiceRunner {
                                       const std::vector<parser::BeklemeProduct>& products) override {
     return result_of(service_.create_from_bekleme(row, kasa_adi, kapali, products));
   }
+  void set_commit_steps(const invoice::CommitSteps* steps) override { service_.set_commit_steps(steps); }
+  db::ErpClient* erp_client() override { return &service_.client(); }
 
  private:
   invoice::WolvoxInvoiceService service_;
@@ -45,6 +50,11 @@ std::unique_ptr<InvoiceRunner> make_wolvox_runner(const config::AppConfig& cfg,
                                                   const archive::RecordFolders& folders,
                                                   std::ostream* diagnostics) {
   return std::make_unique<WolvoxRunner>(cfg, choice, folders, diagnostics);
+}
+
+std::unique_ptr<InvoiceRunner> make_wolvox_runner(const config::AppConfig& cfg, std::unique_ptr<db::ErpClient> client,
+                                                  const archive::RecordFolders& folders, std::ostream* diagnostics) {
+  return std::make_unique<WolvoxRunner>(cfg, std::move(client), folders, diagnostics);
 }
 
 }  // namespace qorvel::transfer

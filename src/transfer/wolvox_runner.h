@@ -14,5 +14,8 @@ std::unique_ptr<InvoiceRunner> make_wolvox_runner(const config::AppConfig& cfg,
                                                   const ErpBackendChoice& choice,
                                                   const archive::RecordFolders& folders,
                                                   std::ostream* diagnostics);
+// The same on an ERP client built by the caller.
+std::unique_ptr<InvoiceRunner> make_wolvox_runner(const config::AppConfig& cfg, std::unique_ptr<db::ErpClient> client,
+                                                  const archive::RecordFolders& folders, std::ostream* diagnostics);
 
 }  // namespace qorvel::transfer

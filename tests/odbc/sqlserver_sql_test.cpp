@@ -100,6 +100,11 @@ TEST(SqlServerStatements, PendingRecordStatements) {
     EXPECT_EQ(c.got.sql, c.sql);
     EXPECT_EQ(c.got.params, c.params) << c.sql;
   }
+  // A claim waits 5 s for another connection's lock, then holds the row until its transaction ends.
+  const ClaimStatements claim = claim_bekleme(t);
+  EXPECT_EQ(claim.setup, "SET LOCK_TIMEOUT 5000");
+  EXPECT_EQ(claim.lock, "SELECT BLKODU FROM dbo.[BEKLEME_LISTESI] WITH (UPDLOCK, ROWLOCK) WHERE BLKODU = ?");
+  EXPECT_EQ(claim.remove, "DELETE FROM dbo.[BEKLEME_LISTESI] WHERE BLKODU = ?");
   EXPECT_EQ(identity_insert(t, true), "SET IDENTITY_INSERT dbo.[BEKLEME_LISTESI] ON");
   EXPECT_EQ(identity_insert(t, false), "SET IDENTITY_INSERT dbo.[BEKLEME_LISTESI] OFF");
 }
@@ -177,6 +182,7 @@ TEST(SqlServerStatements, HostileNamesNeverChangeAStatement) {
       [](const std::string& n) { return get_bekleme(n, 1).sql; },
       [](const std::string& n) { return update_bekleme_dataset(n, 1, "", 0, "", "", "").sql; },
       [](const std::string& n) { return delete_bekleme(n, 1).sql; },
+      [](const std::string& n) { return claim_bekleme(n).lock; },
       [](const std::string& n) { return insert_bekleme_full(n, {{n, 1}, {"B", 2}}).sql; },
       [](const std::string& n) { return identity_insert(n, true); },
       [](const std::string& n) { return list_sube_kodlari_cari(n).sql; },

@@ -30,9 +30,9 @@ FbTestDb::FbTestDb(bool with_schema) : dir_("qorvel-fb"), file_(dir_.path() / "s
   db::create_firebird_database(params(), schema);
 }
 
-db::FbConnectParams FbTestDb::params() const {
+db::FbConnectParams FbTestDb::params_of(const fs::path& file) {
   db::FbConnectParams p;
-  p.database = file_.string();
+  p.database = file.string();
   p.user = "SYSDBA";
   p.password = "masterkey";
   p.forced_writes = false;  // the file is thrown away; syncing every page only costs time

@@ -33,7 +33,9 @@ class FbTestDb {
   explicit FbTestDb(bool with_schema = true);
   const fs::path& file() const { return file_; }
   const fs::path& dir() const { return dir_.path(); }
-  db::FbConnectParams params() const;
+  db::FbConnectParams params() const { return params_of(file_); }
+  // The parameters of a test database file (another process opening it).
+  static db::FbConnectParams params_of(const fs::path& file);
   std::unique_ptr<db::Connection> connect() const { return db::open_firebird(params()); }
 
  private:

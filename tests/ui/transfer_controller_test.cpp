@@ -136,10 +136,12 @@ class ServiceRunner : public InvoiceRunner {
                                       const std::vector<parser::BeklemeProduct>& products) override {
     return of(s_.create_from_bekleme(row, kasa, kapali, products));
   }
+  void set_commit_steps(const invoice::CommitSteps* steps) override { s_.set_commit_steps(steps); }
+  db::ErpClient* erp_client() override { return &s_.client(); }
 
  private:
   static TransferResult of(const invoice::InvoiceResult& r) {
-    return {r.success, r.message, r.fatura_no, r.fatura_blkodu};
+    return {r.success, r.message, r.fatura_no, r.fatura_blkodu, r.trail};
   }
   invoice::WolvoxInvoiceService& s_;
 };
@@ -475,10 +477,13 @@ TEST_F(TransferTest, DeleteKeepsARecordWhoseArchiveCopyFails) {
   EXPECT_TRUE(box.text.startsWith("Silinen: 0/1\n\nBLKODU 1: arşivlenemedi")) << box.text.toStdString();
   EXPECT_EQ(store->rows.size(), 1u);
 
-  // A transfer deletes it all the same, so an invoiced record never stays.
+  // A transfer keeps it too, and says so: nothing leaves the list without its
+  // copy (the check for an existing invoice keeps it from a second one).
   select(*app, {1});
   run(*app, CommandId::create_invoice);
-  EXPECT_TRUE(store->rows.empty());
+  EXPECT_EQ(store->rows.size(), 1u);
+  EXPECT_NE(prompter.messages().back().text.indexOf("BLKODU 1: aktarıldı ama beklemeden arşivlenemedi"), -1)
+      << prompter.messages().back().text.toStdString();
   EXPECT_NE(diag.str().find("Arşiv hatası BLKODU=1: "), std::string::npos);
 }
 

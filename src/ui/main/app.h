@@ -65,6 +65,9 @@ class QorvelApp : public QMainWindow {
 
   // --- pending list ---
   void _refresh_list(std::optional<int64_t> select_blkodu = std::nullopt);
+  // The pending-list client of the command under way (its connection kept
+  // for the command); null between commands: each refresh opens its own.
+  void set_command_client(db::BeklemeClient* client) { command_client_ = client; }
   void _reselect_bekleme(int64_t blkodu);
   void _apply_filter();
   void _load_rows(std::vector<db::BeklemeRow> rows);
@@ -141,6 +144,7 @@ class QorvelApp : public QMainWindow {
   void install_list_controllers();
 
   AppDeps deps_;
+  db::BeklemeClient* command_client_ = nullptr;
   std::unique_ptr<Prompter> owned_prompter_;
   Prompter* prompter_ = nullptr;
   Theme theme_;

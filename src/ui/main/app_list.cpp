@@ -87,7 +87,12 @@ void QorvelApp::_refresh_list(std::optional<int64_t> select_blkodu) {
   _set_status(QStringLiteral("Bekleme listesi yükleniyor…"));
   std::vector<db::BeklemeRow> loaded;
   try {
-    auto client = deps_.bekleme_client(cfg_, dbf_);
+    std::unique_ptr<db::BeklemeClient> own;
+    db::BeklemeClient* client = command_client_;
+    if (!client) {
+      own = deps_.bekleme_client(cfg_, dbf_);
+      client = own.get();
+    }
     loaded = client->list_bekleme();
     _enter_demo(false);
   } catch (const std::exception& e) {

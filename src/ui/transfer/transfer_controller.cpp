@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "config/db_settings.h"
+#include "transfer/journal.h"
+#include "transfer/journal_resolve.h"
 #include "transfer/transfer_run.h"
 #include "ui/main/app.h"
 #include "ui/transfer/invoice_preview_dialog.h"
@@ -77,6 +79,7 @@ TransferController::TransferController(QorvelApp& app, TransferDeps deps)
     };
   }
   auto& cmds = app_.commands();
+  QTimer::singleShot(0, this, [this] { resolve_at_start(); });
   cmds.set(CommandId::create_invoice, [this] { _create_invoice(); });
   cmds.set(CommandId::create_invoice_bulk, [this] { _create_invoice_bulk(); });
   cmds.set(CommandId::create_invoice_single, [this] { _create_invoice_single(); });
@@ -151,10 +154,10 @@ void TransferController::fail_box(const QString& lead, const std::string& error)
 
 std::vector<db::BeklemeRow> TransferController::refreshed(const std::vector<db::BeklemeRow>& rows,
                                                           std::vector<std::string>& skipped) {
-  auto client = app_.deps().bekleme_client(app_.cfg(), app_.dbf());
+  db::BeklemeClient& client = command_client();
   std::vector<db::BeklemeRow> out;
   for (const auto& row : rows) {
-    auto fresh = client->get_bekleme(row.blkodu);
+    auto fresh = client.get_bekleme(row.blkodu);
     if (fresh) {
       out.push_back(std::move(*fresh));
     } else {
@@ -190,6 +193,7 @@ std::vector<InvoiceDraft> TransferController::drafts_for(const std::vector<db::B
 }
 
 void TransferController::_start_invoice_transfer(std::vector<db::BeklemeRow> rows, bool merge) {
+  CommandEnd end(*this);
   std::vector<std::string> skipped;
   std::vector<db::BeklemeRow> valid;
   InvoicePreviewResult preview;
@@ -214,7 +218,9 @@ void TransferController::_start_invoice_transfer(std::vector<db::BeklemeRow> row
     return;
   }
   if (!preview.confirmed) return;
+  end.keep();
   QTimer::singleShot(deps_.run_delay_ms, this, [this, valid, skipped, merge, preview] {
+    CommandEnd ends(*this);
     _finish_invoice_transfer(valid, skipped, merge, preview);
   });
 }
@@ -329,10 +335,10 @@ std::unique_ptr<db::ErpClient> TransferController::_erp_client_or_raise() {
   return deps_.erp_client(app_.cfg(), app_.dbf());
 }
 
-std::unique_ptr<db::BeklemeClient> TransferController::bekleme_client_or_box(
+db::BeklemeClient* TransferController::bekleme_client_or_box(
     const QString& title, const QString& prefix) {
   try {
-    return app_.deps().bekleme_client(app_.cfg(), app_.dbf());
+    return &command_client();
   } catch (const std::exception& e) {
     app_.prompter().error(&app_, title, prefix + qs(e.what()));
     return nullptr;
@@ -345,7 +351,7 @@ std::optional<TransferController::RunClients> TransferController::run_clients() 
   if (!bekleme) return std::nullopt;
   auto backend = _require_erp_backend();
   if (!backend) return std::nullopt;
-  return RunClients{std::move(bekleme), std::move(*backend)};
+  return RunClients{bekleme, std::move(*backend)};
 }
 
 transfer::RunEnv TransferController::run_env(db::BeklemeClient& bekleme,
@@ -375,7 +381,55 @@ transfer::RunEnv TransferController::run_env(db::BeklemeClient& bekleme,
   env.seams.show_verify = [this](const std::vector<invoice::TransferVerifyResult>& r) {
     if (deps_.show_verify) deps_.show_verify(&app_, r);
   };
+  env.seams.offer_finish = [this](const db::BeklemeRow& row, const std::string& fatura_no) {
+    return app_.prompter().ask_yes_no(
+        &app_, "ERP aktarım",
+        qs(blkodu_line(row.blkodu, "zaten faturalı: " + fatura_no) +
+           "\nBu satış ERP'de zaten faturalı; ikinci fatura yazılmayacak.\n"
+           "Bekleme kaydı arşivlenip listeden kaldırılsın mı?"));
+  };
+  env.seams.resolved = [this](const std::vector<std::string>& lines) { show_resolved(lines); };
+  // A Firebird source is the ERP's own file: invoice and removal commit together.
+  env.shared_transaction = backend.erp_backend == "firebird";
   return env;
+}
+
+void TransferController::show_resolved(const std::vector<std::string>& lines) {
+  app_.prompter().info(&app_, "Yarım kalan aktarımlar", qs(util::join(lines, "\n")));
+}
+
+void TransferController::resolve_at_start() {
+  if (transfer::Journal(deps_.folders).empty()) return;
+  try {
+    app_._reload_db_config();
+    auto bekleme = app_.deps().bekleme_client(app_.cfg(), app_.dbf());
+    transfer::ResolveEnv r;
+    r.bekleme = bekleme.get();
+    r.erp_client = [this] { return _erp_client_or_raise(); };
+    r.folders = deps_.folders;
+    r.deleted_by = transfer::deleted_by_name(app_.cfg().invoice.kaydeden);
+    r.diagnostics = &diag();
+    const auto lines = transfer::resolve_journal(r);
+    if (!lines.empty()) show_resolved(lines);
+    app_._refresh_list();
+  } catch (const std::exception& e) {
+    diag() << "Yarım kalan aktarımlar çözülemedi: " << e.what() << "\n";
+  }
+}
+
+db::BeklemeClient& TransferController::command_client() {
+  if (!command_.client) {
+    command_.client = app_.deps().bekleme_client(app_.cfg(), app_.dbf());
+    command_.keeping = command_.client->keep_connection();
+    app_.set_command_client(command_.client.get());
+  }
+  return *command_.client;
+}
+
+void TransferController::end_command() {
+  app_.set_command_client(nullptr);
+  command_.keeping.reset();
+  command_.client.reset();
 }
 
 void TransferController::_run_invoice_batch(const std::vector<db::BeklemeRow>& rows,
@@ -436,7 +490,8 @@ void TransferController::_delete_selected() {
                                "Devam?")
                                .arg(rows.size());
   if (!app_.prompter().ask_yes_no(&app_, "Sil", question)) return;
-  auto client = bekleme_client_or_box("Bağlantı", "DB bağlantısı: ");
+  CommandEnd end(*this);
+  auto* client = bekleme_client_or_box("Bağlantı", "DB bağlantısı: ");
   if (!client) return;
   transfer::TransferRun run(run_env(*client, {}));
   const transfer::DeleteReport report = run.delete_records(rows);

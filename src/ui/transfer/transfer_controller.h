@@ -106,12 +106,30 @@ class TransferController : public QObject {
 
  private:
   std::ostream& diag() const;
-  std::unique_ptr<db::BeklemeClient> bekleme_client_or_box(const QString& title,
-                                                           const QString& prefix);
+  db::BeklemeClient* bekleme_client_or_box(const QString& title, const QString& prefix);
+  // One pending-list client and connection per command (re-reads, claims,
+  // archive, removal), closed when the command ends.
+  db::BeklemeClient& command_client();
+  void end_command();
+  // Ends the command when it goes out of scope, unless kept for a later step.
+  class CommandEnd {
+   public:
+    explicit CommandEnd(TransferController& c) : c_(&c) {}
+    ~CommandEnd() {
+      if (c_) c_->end_command();
+    }
+    void keep() { c_ = nullptr; }
+
+   private:
+    TransferController* c_;
+  };
+  // Unfinished transfers of an earlier session, resolved once the window is up.
+  void resolve_at_start();
+  void show_resolved(const std::vector<std::string>& lines);
   // A run's pending-list client and ERP backend from freshly read settings;
   // absent, the user told why, when either is missing.
   struct RunClients {
-    std::unique_ptr<db::BeklemeClient> bekleme;
+    db::BeklemeClient* bekleme = nullptr;
     ErpBackendChoice backend;
   };
   std::optional<RunClients> run_clients();
@@ -127,6 +145,10 @@ class TransferController : public QObject {
 
   QorvelApp& app_;
   TransferDeps deps_;
+  struct Command {
+    std::unique_ptr<db::BeklemeClient> client;
+    std::unique_ptr<db::ConnectionKeeper::Keeping> keeping;
+  } command_;
   std::string last_summary_;
   QWidget* result_window_ = nullptr;
 };

@@ -75,6 +75,7 @@ void TransferController::_create_invoice_selected_products() {
   }
   if (!preview.confirmed) return;
   QTimer::singleShot(deps_.run_delay_ms, this, [this, record, products, preview] {
+    CommandEnd end(*this);
     _finish_product_subset(record, products, preview);
   });
 }

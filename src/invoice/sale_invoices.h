@@ -1,0 +1,54 @@
+#pragma once
+// Which live ERP invoices already hold a pending sale: their lines carry the
+// sale's key in EKBILGI_1. No index serves that column, so a run reads the
+// lines of a bounded window of recent line keys once (through the primary
+// key) and, for each record it claims, only the lines written since.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/erp_client.h"
+
+namespace qorvel::invoice {
+
+struct SaleInvoice {
+  int64_t blftkodu = 0;
+  std::string fatura_no;
+  int lines = 0;  // lines of the invoice that carry the sale's key
+};
+
+// Line keys a run looks back over; older invoices are known locally (the
+// journal keeps every transfer whose removal is not done).
+inline constexpr int64_t SALE_LOOKBACK_LINES = 100000;
+
+class SaleInvoiceIndex {
+ public:
+  // Reads the window's invoices of `keys` on `con`.
+  SaleInvoiceIndex(db::ErpClient& client, db::Connection& con, const std::vector<int64_t>& keys,
+                   const std::string& line_generator, int64_t lookback = SALE_LOOKBACK_LINES);
+
+  // Live invoices of the sale: the window's, then those written since it was read.
+  std::vector<SaleInvoice> invoices_of(db::Connection& con, int64_t bekleme_blkodu);
+
+  int64_t since() const { return since_; }
+
+ private:
+  using ByKey = std::map<int64_t, std::vector<SaleInvoice>>;
+  ByKey read(db::Connection& con, int64_t after, const std::vector<int64_t>& keys) const;
+
+  db::ErpClient& client_;
+  int64_t since_ = 0;  // highest line key when the window was read
+  ByKey known_;
+};
+
+// True when a FATURA row of the key exists (the invoice was committed).
+bool invoice_exists(db::ErpClient& client, db::Connection& con, int64_t blftkodu);
+
+// Invoices not listed in `partial_blftkodlari` (earlier product-subset invoices of the record).
+std::vector<SaleInvoice> without_partials(const std::vector<SaleInvoice>& found,
+                                          const std::set<int64_t>& partial_blftkodlari);
+
+}  // namespace qorvel::invoice

@@ -1,0 +1,91 @@
+// Runs one transfer of pending records and kills itself with SIGKILL at the
+// given step: a step is the moment before or after any statement, commit or
+// rollback that reaches the engine, so the kill lands anywhere in the
+// transfer (between files written and rows committed too) but never inside
+// the engine's own shared lock table. Step 0 never kills; the run then
+// prints how many steps it took.
+// Usage: transfer_crash_child <database> <app folder> <batch|merged|subset> <shared 0|1> <kill step> <key>...
+#include <signal.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "transfer_fixture.h"
+
+using namespace qorvel;
+using namespace qorvel::transfer::testing;
+
+namespace {
+
+long g_step = 0;
+long g_kill_at = 0;
+
+void step() {
+  if (++g_step == g_kill_at) ::raise(SIGKILL);
+}
+
+class CountedStatement : public db::Statement {
+ public:
+  explicit CountedStatement(std::unique_ptr<db::Statement> inner) : inner_(std::move(inner)) {}
+  db::ResultSet execute(const db::Params& params) override {
+    step();
+    auto rs = inner_->execute(params);
+    step();
+    return rs;
+  }
+
+ private:
+  std::unique_ptr<db::Statement> inner_;
+};
+
+class CountedConnection : public db::Connection {
+ public:
+  explicit CountedConnection(std::unique_ptr<db::Connection> inner) : inner_(std::move(inner)) {}
+  std::unique_ptr<db::Statement> prepare(const std::string& sql) override {
+    return std::make_unique<CountedStatement>(inner_->prepare(sql));
+  }
+  db::ResultSet execute(const std::string& sql, const db::Params& params) override {
+    step();
+    auto rs = inner_->execute(sql, params);
+    step();
+    return rs;
+  }
+  void commit() override {
+    step();
+    inner_->commit();
+    step();
+  }
+  void rollback() override {
+    step();
+    inner_->rollback();
+    step();
+  }
+  void close() override { inner_->close(); }
+
+ private:
+  std::unique_ptr<db::Connection> inner_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 7) {
+    std::cerr << "usage: transfer_crash_child <database> <app> <kind> <shared> <kill step> <key>...\n";
+    return 2;
+  }
+  const StoreFiles files{argv[1], argv[2]};
+  const std::string name = argv[3];
+  const Kind kind = name == "merged" ? Kind::merged : name == "subset" ? Kind::subset : Kind::batch;
+  g_kill_at = std::stol(argv[5]);
+  std::vector<int64_t> keys;
+  for (int i = 6; i < argc; ++i) keys.push_back(std::stoll(argv[i]));
+  const auto params = qorvel::testing::FbTestDb::params_of(files.db);
+  const Opener open = [params]() -> std::unique_ptr<db::Connection> {
+    return std::make_unique<CountedConnection>(db::open_firebird(params));
+  };
+  drive(files, kind, std::string(argv[4]) == "1", keys, &std::cerr, open);
+  std::printf("%ld\n", g_step);
+  return 0;
+}

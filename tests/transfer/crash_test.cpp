@@ -1,0 +1,142 @@
+// Whole transfers killed at random moments: a child process runs a batch, a
+// merged or a product-subset transfer (with the pending list in the ERP's
+// own transaction or beside it) and is killed with SIGKILL at a random step
+// between its start and its end (before or after any statement or commit;
+// a kill inside the embedded engine could leave its shared lock table held,
+// which no program can survive); the parent then runs the same transfer
+// again to completion. After every trial each product of every sale is on exactly one
+// invoice or still pending, every invoice has its trail, and no record left
+// the pending list without its archive copy.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "transfer_fixture.h"
+
+namespace qorvel::transfer::testing {
+namespace {
+
+using invoice::testing::armut;
+using invoice::testing::bekleme;
+using invoice::testing::elma;
+using invoice::testing::kiraz;
+using invoice::testing::numbered;
+
+constexpr int kTrials = 120;
+
+// Runs the child to its end or its kill; the steps it printed (none when killed).
+struct ChildEnd {
+  bool killed = false;
+  long steps = 0;
+};
+
+ChildEnd run_child(const StoreFiles& files, Kind kind, bool shared, long kill_at, const std::vector<int64_t>& keys) {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+  std::vector<std::string> args = {QORVEL_TRANSFER_CRASH_CHILD, files.db.string(), files.app.string(),
+                                   kind_name(kind), shared ? "1" : "0", std::to_string(kill_at)};
+  for (int64_t k : keys) args.push_back(std::to_string(k));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[64];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ChildEnd end;
+  end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.empty()) end.steps = std::stol(out);
+  return end;
+}
+
+std::vector<db::BeklemeRow> records_for(Kind kind, int64_t base) {
+  switch (kind) {
+    case Kind::batch:
+      return {bekleme(base + 1, "C001", {elma(2), armut()}), bekleme(base + 2, "C001", {kiraz(), numbered(3)}),
+              bekleme(base + 3, "C002", {numbered(5), numbered(6)})};
+    case Kind::merged:
+      return {bekleme(base + 1, "C001", {elma(), numbered(1)}), bekleme(base + 2, "C001", {armut(2)}),
+              bekleme(base + 3, "C001", {kiraz(), numbered(2)})};
+    case Kind::subset:
+      return {bekleme(base + 1, "C001", {elma(), armut(), numbered(4)})};
+  }
+  return {};
+}
+
+std::vector<int64_t> keys_of(const std::vector<db::BeklemeRow>& rows) {
+  std::vector<int64_t> keys;
+  for (const auto& r : rows) keys.push_back(r.blkodu);
+  return keys;
+}
+
+// How many steps a transfer of each kind takes, run whole in a child.
+long run_steps(TransferStore& store, Kind kind, bool shared, int64_t base) {
+  const auto rows = records_for(kind, base);
+  for (const auto& r : rows) store.add(r);
+  return run_child(store.files, kind, shared, 0, keys_of(rows)).steps;
+}
+
+TEST(TransferCrash, KilledTransfersNeverInvoiceASaleTwice) {
+  TransferStore store;
+  std::ostringstream diag;
+  std::vector<db::BeklemeRow> seeded;
+  const Kind kinds[] = {Kind::batch, Kind::merged, Kind::subset};
+  std::map<std::string, long> lengths;
+  int64_t base = 100000;
+  for (Kind k : kinds) {
+    for (bool shared : {true, false}) {
+      const auto rows = records_for(k, base);
+      seeded.insert(seeded.end(), rows.begin(), rows.end());
+      const long steps = run_steps(store, k, shared, base);
+      ASSERT_GT(steps, 0) << kind_name(k) << " did not run in a child";
+      lengths[std::string(kind_name(k)) + (shared ? "1" : "0")] = steps;
+      base += 100;
+    }
+  }
+  std::mt19937 rng(20261215);
+  std::map<std::string, int> cut;  // kills that landed inside the run, by kind
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const Kind kind = kinds[trial % 3];
+    const bool shared = (trial / 3) % 2 == 0;
+    const auto rows = records_for(kind, base);
+    base += 100;
+    for (const auto& r : rows) store.add(r);
+    seeded.insert(seeded.end(), rows.begin(), rows.end());
+    const long length = lengths[std::string(kind_name(kind)) + (shared ? "1" : "0")];
+    std::uniform_int_distribution<long> step(1, length);
+    if (run_child(store.files, kind, shared, step(rng), keys_of(rows)).killed) ++cut[kind_name(kind)];
+
+    drive(store.files, kind, shared, keys_of(rows), &diag);
+    const auto faults = store.faults(seeded);
+    ASSERT_TRUE(faults.empty()) << "trial " << trial << " (" << kind_name(kind) << (shared ? ", one transaction" : "")
+                                << "): " << faults.front() << "\n" << diag.str();
+    auto left = store.pending();
+    for (const auto& r : rows) ASSERT_FALSE(left->exists_bekleme(r.blkodu)) << "trial " << trial << " left " << r.blkodu;
+  }
+  std::cout << "steps of a whole run: batch " << lengths["batch1"] << "/" << lengths["batch0"] << ", merged "
+            << lengths["merged1"] << "/" << lengths["merged0"] << ", subset " << lengths["subset1"] << "/"
+            << lengths["subset0"] << " (one transaction / separate)\n";
+  std::cout << "transfer crash trials: " << kTrials << "; killed mid-run: batch " << cut["batch"] << ", merged "
+            << cut["merged"] << ", subset " << cut["subset"] << "; invoices " << store.erp.count("FATURA") << std::endl;
+  EXPECT_EQ(cut["batch"] + cut["merged"] + cut["subset"], kTrials);
+}
+
+}  // namespace
+}  // namespace qorvel::transfer::testing
