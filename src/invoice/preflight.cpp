@@ -79,10 +79,10 @@ std::optional<std::string> Preflight::number_warning(const db::BeklemeRow& prima
   if (util::trim(tmpl).empty()) {
     w = "Evrak numarası şablonu tanımlı değil (invoice.evrak_no_trg / evrak_no_man).";
   } else {
-    const auto present = client_.collect_document_numbers(con_, serial_like_pattern(tmpl));
-    const std::string next = next_serial_number(tmpl, present);
-    for (const auto& n : present) {
-      if (util::casefold_equal(util::trim(n), next)) {
+    // The number the invoice service would take, and whether an invoice has it.
+    const std::string next = next_fatura_no(client_, con_, tmpl);
+    for (const auto& ref : client_.find_invoices_with_prefix(con_, next)) {
+      if (util::casefold_equal(util::trim(ref.fatura_no), next)) {
         w = "Fatura numarası " + next + " ERP'de zaten var (şablon " + util::trim(tmpl) + ").";
         break;
       }
