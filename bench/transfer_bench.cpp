@@ -93,7 +93,8 @@ struct World {
     };
     ui::QorvelApp* window = app.get();
     // The stock query runs as in the program; the warning is answered yes.
-    t.confirm_stock = [window](const std::vector<parser::BeklemeProduct>& products, const db::BeklemeRow&) {
+    t.confirm_stock = [window](const std::vector<parser::BeklemeProduct>& products,
+                               const std::vector<db::BeklemeRow>&) {
       window->detail_controller().query_stok_shortages(products);
       return true;
     };

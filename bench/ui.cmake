@@ -5,3 +5,13 @@ if(TARGET qorvel_ui AND TARGET qorvel_test_support)
   target_include_directories(bench_ui PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
   target_link_libraries(bench_ui PRIVATE qorvel_ui qorvel_test_support)
 endif()
+
+# bench_preview: the bulk preview's opening with and without the pre-flight
+# check, on a fresh sample store.
+if(TARGET qorvel_ui AND TARGET qorvel_test_support AND TARGET qorvel-sample-db)
+  add_executable(bench_preview ${CMAKE_CURRENT_SOURCE_DIR}/preview_bench.cpp)
+  target_include_directories(bench_preview PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
+  target_link_libraries(bench_preview PRIVATE qorvel_ui qorvel_test_support)
+  add_dependencies(bench_preview qorvel-sample-db)
+  target_compile_definitions(bench_preview PRIVATE QORVEL_SAMPLE_DB_TOOL="$<TARGET_FILE:qorvel-sample-db>")
+endif()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   unixodbc unixodbc-dev odbcinst tdsodbc libsqliteodbc
   libssl-dev nlohmann-json3-dev libpugixml-dev libicu-dev libcurl4-openssl-dev

@@ -48,8 +48,9 @@ void throw_fb_error(const FbApi& api, const ISC_STATUS* status) {
   long sqlcode = api.isc_sqlcode(status);
   std::string message;
   for (const std::string& line : lines) message += (message.empty() ? "" : "\n") + line;
-  if (message.empty()) message = "Firebird hatası";
-  if (state[0]) message += " (SQLSTATE " + std::string(state) + ")";
+  if (state[0]) message += (message.empty() ? "" : " ") + std::string("(SQLSTATE ") + state + ")";
+  // The engine speaks English: a Turkish first line says what failed.
+  message = "Firebird veritabanı hatası" + (message.empty() ? std::string(".") : ":\n" + message);
   throw FbError(message, state, sqlcode, static_cast<long>(status[1]));
 }
 

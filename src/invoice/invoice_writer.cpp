@@ -8,6 +8,7 @@
 #include "invoice/insert_sql.h"
 #include "invoice/invoice_rules.h"
 #include "invoice/kasahr_sql.h"
+#include "invoice/preflight.h"
 #include "invoice/stokhr_sql.h"
 #include "parser/iskonto.h"
 #include "util/errors.h"
@@ -101,9 +102,7 @@ void InvoiceWriter::write(const InvoicePlan& plan, WrittenInvoice& out) {
   out.cari = client_.get_cari_full(con_, plan.carikodu);
   // The invoice's own gross as the record total: lines carry their discounts,
   // so a document discount is never taken a second time.
-  const parser::AltIskonto alt = parser::detect_alt_iskonto(
-      parser::compute_toplam(plan.products), plan.products, genel_blob(primary));
-  const FaturaTotals totals = fatura_totals(plan.products, alt.oran);
+  const FaturaTotals totals = invoice_totals(plan.products, genel_blob(primary));
   out.toplam = totals.toplam_genel_kpb;
 
   Header h;

@@ -23,6 +23,10 @@ struct InvoiceDraft {
   bool full_transfer = false;
   std::string merge_note;
   std::set<std::string> shortage_keys;
+  // A merged invoice: the TOPLAM of all its records, which its total is checked against.
+  std::optional<double> records_toplam;
+  // What the pre-flight check found; shown in the preview, never blocking.
+  std::vector<std::string> warnings;
 };
 
 struct InvoicePreviewResult {

@@ -175,6 +175,8 @@ TEST_F(FbConnectionTest, ErrorsCarryTheServerTextAndSqlstate) {
       ADD_FAILURE() << c.sql;
     } catch (const FbError& e) {
       EXPECT_EQ(e.sqlstate(), c.state) << e.what();
+      // A Turkish first line, then the engine's own text.
+      EXPECT_EQ(std::string(e.what()).rfind("Firebird veritabanı hatası:\n", 0), 0u) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("SQLSTATE " + c.state), std::string::npos) << e.what();
     }

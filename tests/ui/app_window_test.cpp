@@ -323,6 +323,42 @@ TEST_F(MainWindowTest, CustomerBuildNeverContactsTheWebsite) {
   EXPECT_EQ(fetches.load(), 0);
 }
 
+TEST_F(MainWindowTest, StartUpBoxesWaitForTheShownWindow) {
+  settings.write_settings(
+      R"({"bekleme_filter_mode": "sube", "sql": {"enabled": true, "server": "SRV01", "database": "WOLVOX8"}})");
+  db_fails = true;
+  AppDeps d = deps();
+  d.start_when_shown = true;
+  QorvelApp app(std::move(d));
+  QApplication::processEvents();
+  EXPECT_TRUE(prompter.messages().empty());
+  app.show();
+  ASSERT_TRUE(wait_until([&] { return !prompter.messages().empty(); }));
+  EXPECT_TRUE(app.isVisible());
+  EXPECT_EQ(prompter.messages()[0].title, "Bağlantı");
+  EXPECT_TRUE(app.demo_mode());
+}
+
+TEST_F(MainWindowTest, LinksSayWhenNoBrowserStarted) {
+  AppDeps d = deps();
+  d.open_url = nullptr;
+  std::vector<QString> tried;
+  d.start_browser = [&](const QString& url) {
+    tried.push_back(url);
+    return false;
+  };
+  QorvelApp app(std::move(d));
+  prompter.clear();
+  app._open_latest_download();
+  ASSERT_EQ(tried.size(), 1u);
+  const auto boxes = prompter.messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, MessageKind::warning);
+  EXPECT_TRUE(boxes[0].text.startsWith("Web tarayıcısı açılamadı")) << boxes[0].text.toStdString();
+  EXPECT_TRUE(boxes[0].text.contains(tried[0]));
+  EXPECT_EQ(app.status_tone(), Tone::warning);
+}
+
 TEST_F(MainWindowTest, PaneBalanceAndScreenshot) {
   settings.write_settings(kInvoiceOnlySettings);
   QorvelApp app(deps());
@@ -330,7 +366,10 @@ TEST_F(MainWindowTest, PaneBalanceAndScreenshot) {
   ASSERT_TRUE(wait_until([&] { return app.splitter()->sizes().value(0) > 0 && app.isVisible(); }));
   app.balance_panes();
   const int width = app.splitter()->width();
-  EXPECT_EQ(app.splitter()->sizes().value(0), std::max(320, width * 38 / 100));
+  // 38 % at least; more, up to 64 %, when the pending list needs it for all its columns.
+  const int left = app.splitter()->sizes().value(0);
+  EXPECT_GE(left, std::max(320, width * 38 / 100));
+  EXPECT_LE(left, std::max(320, width * 64 / 100));
   show_all_rows(app);
   app._select_all_filtered();
   app.tree()->topLevelItem(2)->setSelected(false);

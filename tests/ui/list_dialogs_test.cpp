@@ -107,6 +107,14 @@ TEST_F(ListDialogsTest, ScreenshotsOfBothWindows) {
   stok.show();
   QApplication::processEvents();
   EXPECT_TRUE(stok.grab().save(QStringLiteral(QORVEL_TEST_BINARY_DIR "/stok_uyari_dialog.png")));
+
+  // With the sales of the transfer, each shortage names its sale.
+  StokUyariDialog named(theme, {{"ST02752", "2dk7530m Ttec Micro Usb Kablosu", 2.5, 0.125, "8694470003702"}},
+                        nullptr, {"BLKODU 1003 · Yılmaz Gıda"});
+  ASSERT_EQ(named.table()->columnCount(), 5);
+  EXPECT_EQ(named.table()->headerItem()->text(4), "Satış");
+  EXPECT_EQ(named.table()->topLevelItem(0)->text(4), "BLKODU 1003 · Yılmaz Gıda");
+  EXPECT_EQ(stok.table()->columnCount(), 4);
 }
 
 }  // namespace

@@ -163,6 +163,28 @@ TEST(StokUyari, Cells) {
   EXPECT_EQ(stok_uyari_subtitle(2), "2 üründe kalan miktar istenenden az — yine de aktarabilirsiniz");
 }
 
+TEST(StokUyari, EachShortageNamesTheSalesItComesFrom) {
+  auto product = [](std::string kod, std::string barkod) {
+    parser::BeklemeProduct p;
+    p.stok_kodu = std::move(kod);
+    p.barkodu = std::move(barkod);
+    return p;
+  };
+  db::BeklemeRow a, b;
+  a.blkodu = 1003;
+  a.unvani = " Yılmaz Gıda ";
+  b.blkodu = 1004;
+  b.bekleme_adi = "Masa 4";  // no title: the sale's name
+  const std::vector<parser::BeklemeProduct> pa{product("ST1", ""), product("ST2", "8690001")};
+  const std::vector<parser::BeklemeProduct> pb{product("ST9", "8690001")};
+  const std::vector<StokSale> sales{{&a, &pa}, {&b, &pb}};
+  const std::vector<invoice::StokYetersizlik> shortages{
+      {"ST1", "Kablo", 2, 0, ""}, {"", "Şarj", 2, 1, "8690001"}, {"ZZ", "Yok", 1, 0, ""}};
+  EXPECT_EQ(shortage_sales(shortages, sales),
+            (std::vector<std::string>{"BLKODU 1003 · Yılmaz Gıda",
+                                      "BLKODU 1003 · Yılmaz Gıda, BLKODU 1004 · Masa 4", "—"}));
+}
+
 }  // namespace
 }  // namespace qorvel::ui
 

@@ -24,6 +24,7 @@
 #include "ui/main/app.h"
 #include "ui/main/detail_controller.h"
 #include "ui/main/detail_pane.h"
+#include "ui/main/pending_rows.h"
 #include "ui/dialogs/kaydeden_filter_dialog.h"
 #include "ui/prompt/scripted_prompter.h"
 #include "ui/transfer/stok_uyari_dialog.h"
@@ -37,13 +38,8 @@ using test::wait_until;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-class ListWindowTest : public ::testing::Test {
+class ListWindowTest : public test::WithSampleStore<> {
  protected:
-  static void SetUpTestSuite() { store_ = new test::SampleStore(); }
-  static void TearDownTestSuite() {
-    delete store_;
-    store_ = nullptr;
-  }
   void SetUp() override {
     test::qt_app();
     ASSERT_TRUE(store_->ok());
@@ -92,12 +88,9 @@ class ListWindowTest : public ::testing::Test {
     return *db::FirebirdClient(s).get_bekleme(blkodu);
   }
 
-  static test::SampleStore* store_;
   TempSettings settings;
   ScriptedPrompter prompter;
 };
-
-test::SampleStore* ListWindowTest::store_ = nullptr;
 
 TEST_F(ListWindowTest, ListLoadsWithStatusSearchAndHideFilter) {
   auto app = open(store_->settings_json());
@@ -182,6 +175,34 @@ TEST_F(ListWindowTest, DocumentDiscountRecordShowsChipsAndDiscountedSelection) {
 
   QImage shot = app->grab().toImage();
   EXPECT_TRUE(shot.save(QStringLiteral(QORVEL_TEST_BINARY_DIR "/list_window.png")));
+}
+
+TEST_F(ListWindowTest, SmallScreenShowsEveryPendingColumnWhole) {
+  settings.write_settings(store_->settings_json());
+  auto app = std::make_unique<QorvelApp>(test::quiet_app_deps(settings, prompter, Extent{1366, 768}));
+  app->setWindowState(Qt::WindowNoState);  // maximised on a 1366 x 768 screen
+  app->resize(1366, 738);
+  app->show();
+  QApplication::processEvents();
+  app->balance_panes();
+  QApplication::processEvents();
+  QTreeWidget* tree = app->tree();
+  for (int i = 0; i < kPendingColumnCount; ++i) {
+    EXPECT_GE(tree->columnWidth(i), pending_columns()[static_cast<size_t>(i)].width) << i;
+    EXPECT_GE(tree->columnWidth(i), tree->header()->sectionSizeHint(i)) << i;  // heading whole
+  }
+  EXPECT_LE(tree->header()->length(), tree->viewport()->width());  // no column out of sight
+
+  select_only(*app, 1005);
+  DetailPane& pane = app->detail();
+  const int w = pane.chip_cari->parentWidget()->width();
+  EXPECT_NEAR(pane.chip_toplam->parentWidget()->width(), w, 1);
+  EXPECT_NEAR(pane.chip_urun->parentWidget()->width(), w, 1);
+  // No partial history yet: its card leaves the room to the product list.
+  EXPECT_FALSE(pane.history_card->isVisible());
+  EXPECT_GE(pane.product_tree->viewport()->height(), 4 * app->theme().metrics().product_row_height);
+  QImage shot = app->grab().toImage();
+  EXPECT_TRUE(shot.save(QStringLiteral(QORVEL_TEST_BINARY_DIR "/main_window_1366x768.png")));
 }
 
 TEST_F(ListWindowTest, ShortProductsTurnRedWithTheStockCheckOn) {
@@ -288,7 +309,8 @@ TEST_F(ListWindowTest, BrokenConnectionFallsBackToDemoRows) {
   EXPECT_EQ(lines[2], "Ayar dosyası:");
   EXPECT_EQ(lines[3], qs(settings.settings_file().string()));
   EXPECT_EQ(lines[4], "");
-  EXPECT_FALSE(lines[5].isEmpty());
+  EXPECT_EQ(lines[5], "Firebird veritabanı hatası:");  // Turkish first, then the engine's text
+  EXPECT_FALSE(lines[6].isEmpty());
   EXPECT_TRUE(boxes[0].text.contains(qs(bad)));
   EXPECT_EQ(lines[lines.size() - 2], "");
   EXPECT_EQ(lines.back(), "Demo veri yüklendi. Ayarlar → DB kontrol ile deneyin.");
@@ -313,6 +335,7 @@ TEST_F(ListWindowTest, GoneRecordKeepsItsHistoryVisible) {
   DetailPane& pane = app->detail();
   EXPECT_EQ(pane.note->toPlainText(), "Listeden bir kayıt seçin.");
   ASSERT_EQ(pane.partial_tree->topLevelItemCount(), 2);
+  EXPECT_TRUE(pane.history_card->isVisible());
   EXPECT_EQ(pane.partial_tree->topLevelItem(0)->text(1), "GR0102");  // newest first
   EXPECT_EQ(pane.partial_tree->topLevelItem(1)->text(2), "Kablo");
 

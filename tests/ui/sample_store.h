@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "support/fb_test_db.h"
 #include "util/json_file.h"
 
@@ -40,6 +42,18 @@ class SampleStore {
   testing::TempDir dir_{"qorvel-ui-store"};
   std::filesystem::path file_;
   bool ok_ = false;
+};
+
+// A test suite with one sample store, made before its first test.
+template <class Base = ::testing::Test>
+class WithSampleStore : public Base {
+ protected:
+  static void SetUpTestSuite() { store_ = new SampleStore(); }
+  static void TearDownTestSuite() {
+    delete store_;
+    store_ = nullptr;
+  }
+  static inline SampleStore* store_ = nullptr;
 };
 
 }  // namespace qorvel::test

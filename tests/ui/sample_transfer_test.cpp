@@ -54,7 +54,7 @@ class SampleTransferTest : public ::testing::Test {
       drafts += d.size();
       return answer;
     };
-    t.confirm_stock = [](const std::vector<parser::BeklemeProduct>&, const db::BeklemeRow&) {
+    t.confirm_stock = [](const std::vector<parser::BeklemeProduct>&, const std::vector<db::BeklemeRow>&) {
       return true;
     };
     t.show_verify = [this](QWidget*, const std::vector<invoice::TransferVerifyResult>&) {

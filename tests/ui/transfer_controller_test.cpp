@@ -234,7 +234,7 @@ class TransferTest : public ::testing::Test {
       return answer;
     };
     t.shortage_keys = [] { return std::set<std::string>{"S1"}; };
-    t.confirm_stock = [this](const std::vector<parser::BeklemeProduct>&, const db::BeklemeRow&) {
+    t.confirm_stock = [this](const std::vector<parser::BeklemeProduct>&, const std::vector<db::BeklemeRow>&) {
       return stock_ok;
     };
     return new TransferController(app, t);

@@ -35,8 +35,6 @@ KaydedenFilterDialog::KaydedenFilterDialog(const Theme& theme, Prompter& prompte
   if (header.subtitle) {
     // The long subtitle takes a second line in the narrow window.
     header.subtitle->setWordWrap(true);
-    QWidget* strip = header.subtitle->parentWidget();
-    strip->setFixedHeight(strip->minimumHeight() + header.subtitle->fontMetrics().lineSpacing());
   }
   col->addWidget(header.frame);
 

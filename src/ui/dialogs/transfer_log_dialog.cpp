@@ -57,28 +57,40 @@ TransferLogDialog::TransferLogDialog(const Theme& theme, Prompter& prompter, QWi
   }
   col->addWidget(make_header(theme, this, QStringLiteral("Aktarım logu"),
                              QStringLiteral("Kayıt: %1").arg(folder)).frame);
-  const int px = theme.space(Space::page_x);
-  auto* bar = new QHBoxLayout();
-  bar->setContentsMargins(px, px / 2, px, 0);
+  QHBoxLayout* bar = nullptr;
+  col->addWidget(make_toolbar_strip(theme, this, &bar));
   bar->addWidget(secondary_button(this, QStringLiteral("↻  Yenile"), [this] { _refresh_months(); }));
   bar->addWidget(secondary_button(this, QStringLiteral("📄  Detay"), [this] { _show_detail(); }));
   bar->addStretch(1);
-  col->addLayout(bar);
+
   auto* cards = new QHBoxLayout();
-  cards->setContentsMargins(px, px / 2, px, px);
-  months_ = new QTreeWidget(this);
-  months_->setRootIsDecorated(false);
-  months_->setHeaderLabels({QStringLiteral("Ay")});
-  months_->setColumnWidth(0, 120);
-  entries_ = new QTreeWidget(this);
-  entries_->setRootIsDecorated(false);
+  const int px = theme.space(Space::page_x);
+  const int py = theme.space(Space::page_y);
+  cards->setContentsMargins(px, py, px, py);
+  cards->setSpacing(theme.space(Space::md));
+  Card months = make_card(theme, this, QStringLiteral(" Aylar "));
+  months_ = new QTreeWidget(months.frame);
+  configure_tree(theme, months_);
+  months_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  months_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  set_tree_columns(months_, {{QStringLiteral("Ay"), 120, false, Qt::AlignLeft}});
+  months_->setFixedWidth(120);
+  months.body->addWidget(months_, 1);
+  cards->addWidget(months.frame, 0);
+
+  Card entries = make_card(theme, this, QStringLiteral(" Aktarım denemeleri "));
+  entries_ = new QTreeWidget(entries.frame);
+  configure_tree(theme, entries_);
   entries_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  entries_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  entries_->setHeaderLabels({"Durum", "BLKODU", "Cari", "Ünvan", "Toplam", "Zaman", "Özet"});
-  int c = 0;
-  for (int w : {72, 72, 90, 180, 80, 140, 220}) entries_->setColumnWidth(c++, w);
-  cards->addWidget(months_, 1);
-  cards->addWidget(entries_, 5);
+  set_tree_columns(entries_, {{QStringLiteral("Durum"), 72, true, Qt::AlignLeft},
+                              {QStringLiteral("BLKODU"), 72, true, Qt::AlignLeft},
+                              {QStringLiteral("Cari"), 90, true, Qt::AlignLeft},
+                              {QStringLiteral("Ünvan"), 180, true, Qt::AlignLeft},
+                              {QStringLiteral("Toplam"), 80, true, Qt::AlignRight},
+                              {QStringLiteral("Zaman"), 140, true, Qt::AlignLeft},
+                              {QStringLiteral("Özet"), 220, true, Qt::AlignLeft}});
+  entries.body->addWidget(entries_, 1);
+  cards->addWidget(entries.frame, 1);
   col->addLayout(cards, 1);
   connect(months_, &QTreeWidget::currentItemChanged, this, [this] { _on_month_select(); });
   connect(entries_, &QTreeWidget::itemDoubleClicked, this, [this] { _show_detail(); });

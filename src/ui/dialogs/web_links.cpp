@@ -11,7 +11,14 @@ QString website_home_url() { return QString::fromStdString(config::website_url()
 QString latest_setup_url() { return QString::fromStdString(config::latest_setup_url()); }
 QString download_page_url() { return QString::fromStdString(config::download_page_url()); }
 
-void open_in_browser(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+bool open_in_browser(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+
+QString no_browser_text(const QString& url) {
+  return QStringLiteral("Web tarayıcısı açılamadı; bilgisayarda varsayılan bir tarayıcı "
+                        "tanımlı olmayabilir.\n\nAdres:\n%1\n\n"
+                        "Adresi kopyalayıp bir tarayıcıda açabilirsiniz.")
+      .arg(url);
+}
 
 void open_url(const UrlOpener& opener, const QString& url) {
   opener(url.trimmed().isEmpty() ? website_home_url() : url);

@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "config/release_notes.h"
@@ -22,6 +23,7 @@
 #include "ui/dialogs/faturalar/faturalar_dialog.h"
 #include "ui/dialogs/release_notes_dialog.h"
 #include "ui/theme/theme_widgets.h"
+#include "ui/theme/tree_columns.h"
 #include "ui/dialogs/update_check.h"
 #include "ui/dialogs/web_links.h"
 
@@ -39,6 +41,7 @@ QorvelApp::QorvelApp(AppDeps deps, QWidget* parent) : QMainWindow(parent), deps_
     owned_prompter_ = std::make_unique<QtPrompter>();
     prompter_ = owned_prompter_.get();
   }
+  if (!deps_.open_url) deps_.open_url = [this](const QString& url) { open_or_report(url); };
   std::tie(cfg_, dbf_) = config::load_app_config(deps_.env);
   setWindowTitle(qs(deps_.display_name) + QStringLiteral(" v") + qs(config::current_version()));
   theme_ = apply_theme(this, deps_.screen);
@@ -48,6 +51,11 @@ QorvelApp::QorvelApp(AppDeps deps, QWidget* parent) : QMainWindow(parent), deps_
   register_shell_commands();
   build_layout();
   install_list_controllers();
+  if (!deps_.start_when_shown) start_up();
+}
+
+void QorvelApp::start_up() {
+  started_ = true;
   _check_first_run();
   _schedule_website_version_check();
 }
@@ -179,13 +187,20 @@ void QorvelApp::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (balanced_) return;
   balanced_ = true;
-  QTimer::singleShot(0, this, [this] { balance_panes(); });
+  QTimer::singleShot(0, this, [this] {
+    balance_panes();
+    if (!started_) start_up();
+  });
 }
 
 void QorvelApp::balance_panes() {
   const int width = split_->width();
   if (width <= 200) return;
-  const int left = std::max(320, width * 38 / 100);
+  int left = std::max(320, width * 38 / 100);
+  // Room for every column of the pending list, while the detail pane keeps 36 %.
+  const int list_extra = split_->widget(0)->width() - tree_->viewport()->width();
+  const int list_needs = tree_columns_min_width(tree_) + std::max(0, list_extra);
+  left = std::max(left, std::min(list_needs, width * 64 / 100));
   split_->setSizes({left, std::max(0, width - left - split_->handleWidth())});
 }
 
@@ -212,6 +227,13 @@ namespace qorvel::ui {
 void QorvelApp::_open_release_notes() {
   ReleaseNotesDialog dialog(theme_, deps_.open_url, this);
   dialog.exec();
+}
+
+void QorvelApp::open_or_report(const QString& url) {
+  if (deps_.start_browser(url)) return;
+  _set_status(QStringLiteral("Tarayıcı açılamadı: ") + url, Tone::warning);
+  QWidget* over = QApplication::activeModalWidget();
+  prompter_->warning(over ? over : this, QStringLiteral("Web sitesi"), no_browser_text(url));
 }
 
 void QorvelApp::_open_website() { open_url(deps_.open_url, website_home_url()); }

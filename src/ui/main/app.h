@@ -112,8 +112,11 @@ class QorvelApp : public QMainWindow {
   void _open_faturalar();
   void _schedule_website_version_check();
   void _check_website_version();
+  // Opens an address in the browser; says so when no browser could be started.
+  void open_or_report(const QString& url);
 
-  // Divider at the larger of 320 px and 38 % of the split width.
+  // Divider at the larger of 320 px and 38 % of the split width, moved right
+  // up to 64 % when the pending list needs it to show all its columns.
   void balance_panes();
 
   // --- widgets, for controllers and tests ---
@@ -136,6 +139,8 @@ class QorvelApp : public QMainWindow {
 
  private:
   void set_icon();
+  // First-run check and website check schedule.
+  void start_up();
   void build_layout();
   QWidget* build_action_strip(QWidget* parent);
   QWidget* build_panes(QWidget* parent);
@@ -155,6 +160,7 @@ class QorvelApp : public QMainWindow {
   std::vector<size_t> filtered_;  // positions in rows_ of the shown rows
   bool demo_mode_ = false;
   bool balanced_ = false;
+  bool started_ = false;
   Tone status_tone_ = Tone::normal;
   KaydedenPrompt kaydeden_prompt_;
 

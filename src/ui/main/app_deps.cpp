@@ -16,7 +16,7 @@ void AppDeps::fill_defaults() {
       return util::json_str(*record, "version");
     };
   }
-  if (!open_url) open_url = open_in_browser;
+  if (!start_browser) start_browser = open_in_browser;
   if (!erp_client) erp_client = erp_client_or_raise;
   if (!bekleme_client) {
     bekleme_client = [](const config::AppConfig& cfg, const config::DbSettingsFile& dbf) {

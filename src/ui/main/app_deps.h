@@ -28,8 +28,10 @@ struct AppDeps {
   std::string display_name;
   // Version text announced by the website, or absent; runs on a worker thread.
   std::function<std::optional<std::string>()> fetch_remote_version;
-  // Opens an address in the browser.
+  // Opens an address; empty = start_browser, with a box when it fails.
   std::function<void(const QString&)> open_url;
+  // Starts the default browser; false when none could be started.
+  std::function<bool(const QString&)> start_browser;
   // Pending-list client of the settings pair.
   std::function<std::unique_ptr<db::BeklemeClient>(const config::AppConfig&,
                                                    const config::DbSettingsFile&)>
@@ -38,6 +40,9 @@ struct AppDeps {
   std::function<std::unique_ptr<db::ErpClient>(const config::AppConfig&,
                                                const config::DbSettingsFile&)>
       erp_client;
+  // Run the first-run check (list load, its boxes and questions) once the
+  // window is shown, so start-up boxes stand over it; false: in the constructor.
+  bool start_when_shown = false;
   int settings_delay_ms = 400;
   int website_check_delay_ms = 2500;
 

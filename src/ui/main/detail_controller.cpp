@@ -17,6 +17,7 @@
 #include "ui/main/pending_rows.h"
 #include "ui/prompt/prompter.h"
 #include "ui/transfer/stok_uyari_dialog.h"
+#include "ui/transfer/stok_uyari_rows.h"
 #include "ui/theme/theme_widgets.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -163,6 +164,7 @@ void DetailController::fill_partial_transfers(int64_t blkodu) {
     }
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
   }
+  show_history_card(pane_, !events_.empty());
 }
 
 void DetailController::show_partial_transfer_detail() {
@@ -233,9 +235,18 @@ std::vector<invoice::StokYetersizlik> DetailController::query_stok_shortages(
   }
 }
 
-bool DetailController::confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products) {
+bool DetailController::confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products,
+                                            const std::vector<db::BeklemeRow>& records) {
   if (!stok_kontrol_acik()) return true;
-  return ask_stok_yine_de_aktar(&app_, app_.theme(), query_stok_shortages(products));
+  const auto shortages = query_stok_shortages(products);
+  // One record: its products are the ones given (maybe a subset of its list).
+  std::vector<std::vector<parser::BeklemeProduct>> lists;
+  for (const auto& r : records)
+    lists.push_back(records.size() == 1 ? products : parser::parse_dataset(r.dataset));
+  std::vector<StokSale> sales;
+  for (size_t i = 0; i < records.size(); ++i) sales.push_back({&records[i], &lists[i]});
+  return ask_stok_yine_de_aktar(&app_, app_.theme(), shortages,
+                                records.empty() ? std::vector<std::string>{} : shortage_sales(shortages, sales));
 }
 
 void DetailController::refresh_stok_highlight(uint64_t generation,

@@ -50,7 +50,9 @@ class DetailController final : public QObject {
   bool stok_kontrol_acik() const;
   // Before a transfer: true when the stock check is off, finds nothing or
   // fails (warning status), else the answer of the stock warning window.
-  bool confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products);
+  // `records`: the sales the products come from, named beside each shortage.
+  bool confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products,
+                            const std::vector<db::BeklemeRow>& records = {});
   // `generation` names the pane contents the highlight was asked for; a
   // highlight for contents since replaced does nothing.
   void refresh_stok_highlight(uint64_t generation, const std::vector<parser::BeklemeProduct>& products);

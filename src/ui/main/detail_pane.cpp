@@ -94,10 +94,15 @@ DetailPane build_detail_pane(const Theme& theme, QWidget* parent, CommandTable& 
   pane.partial_tree->setMinimumHeight(head + row + 2);
   pane.partial_tree->setMaximumHeight(head + 4 * row + 2);
   history.body->addWidget(pane.partial_tree);
+  pane.history_card = history.frame;
   col->addWidget(history.frame, 0);
 
   clear_detail_pane(pane);
   return pane;
+}
+
+void show_history_card(DetailPane& pane, bool has_rows) {
+  pane.history_card->setVisible(has_rows);
 }
 
 void set_chip(QLabel* chip, const QString& text, bool muted) {
@@ -112,6 +117,7 @@ void clear_detail_pane(DetailPane& pane) {
   pane.product_tree->clear();
   set_text_widget_text(pane.note, QStringLiteral("Listeden bir kayıt seçin."));
   pane.partial_tree->clear();
+  show_history_card(pane, false);
   pane.prod_sel_info->setText(QStringLiteral("Seçili: 0"));
   pane.products_transfer->setText(QStringLiteral("⬆  Aktar"));
 }

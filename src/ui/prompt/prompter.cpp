@@ -1,11 +1,14 @@
 #include "ui/prompt/prompter.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
+#include <algorithm>
 
 #include "ui/dialogs/password/new_password_dialog.h"
 #include "ui/dialogs/password/password_prompt_dialog.h"
@@ -14,10 +17,22 @@
 namespace qorvel::ui {
 
 namespace {
+
 std::optional<QString> chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   return path;
 }
+
+// Wide enough for its title in the title bar: a short text would otherwise
+// make the window manager cut the title ("S…di").
+void fit_title(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const int width = std::max(320, box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160);
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 QString qt_filter_text(const std::vector<FileFilter>& filters) {
@@ -28,11 +43,12 @@ QString qt_filter_text(const std::vector<FileFilter>& filters) {
 
 void QtPrompter::message(QWidget* parent, MessageKind kind, const QString& title,
                          const QString& text) {
-  switch (kind) {
-    case MessageKind::info: QMessageBox::information(parent, title, text); break;
-    case MessageKind::warning: QMessageBox::warning(parent, title, text); break;
-    case MessageKind::error: QMessageBox::critical(parent, title, text); break;
-  }
+  const QMessageBox::Icon icon = kind == MessageKind::info      ? QMessageBox::Information
+                                 : kind == MessageKind::warning ? QMessageBox::Warning
+                                                                : QMessageBox::Critical;
+  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+  fit_title(box);
+  box.exec();
 }
 
 bool QtPrompter::ask_yes_no(QWidget* parent, const QString& title, const QString& text,
@@ -41,6 +57,7 @@ bool QtPrompter::ask_yes_no(QWidget* parent, const QString& title, const QString
   box.button(QMessageBox::Yes)->setText(QStringLiteral("Evet"));
   box.button(QMessageBox::No)->setText(QStringLiteral("Hayır"));
   box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
+  fit_title(box);
   return box.exec() == QMessageBox::Yes;
 }
 

@@ -89,6 +89,16 @@ QString Theme::style_sheet() const {
            .arg(m.button_pad_y)
            .arg(m.button_pad_x)
            .arg(font(Type::button));
+  s += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n")
+           .arg(hex(Color::border_soft), hex(Color::text_disabled));
+  s += QStringLiteral("QLineEdit:disabled, QComboBox:disabled, QTextEdit:disabled, "
+                      "QPlainTextEdit:disabled { background: %1; color: %2; }\n")
+           .arg(hex(Color::bg), hex(Color::text_disabled));
+  s += QStringLiteral("QCheckBox:disabled, QRadioButton:disabled, QLabel:disabled { color: %1; }\n")
+           .arg(hex(Color::text_disabled));
+  s += QStringLiteral("QProgressBar { background: %1; border: 1px solid %2; }\n"
+                      "QProgressBar::chunk { background: %3; }\n")
+           .arg(hex(kProgressTrack), hex(Color::border), hex(kProgressFill));
   s += QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }\n");
   s += QStringLiteral("QTreeView { background: %1; color: %2; border: none; %3 }\n")
            .arg(hex(Color::surface), hex(Color::text), font(Type::table));
@@ -166,6 +176,12 @@ Theme apply_theme(QWidget* window, std::optional<Extent> screen) {
   pal.setColor(QPalette::AlternateBase, color(Color::tree_alt));
   pal.setColor(QPalette::Highlight, color(Color::tree_select));
   pal.setColor(QPalette::HighlightedText, color(Color::tree_select_text));
+  // Disabled controls and menu entries in a faded text on the page colour.
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    pal.setColor(QPalette::Disabled, role, color(Color::text_disabled));
+  }
+  pal.setColor(QPalette::Disabled, QPalette::Base, color(Color::bg));
+  pal.setColor(QPalette::Disabled, QPalette::Light, color(Color::surface));
   QApplication::setPalette(pal);
   if (window) window->setPalette(pal);
   return theme;

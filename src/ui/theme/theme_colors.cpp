@@ -1,20 +1,38 @@
 #include "ui/theme/theme_colors.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 
 namespace qorvel::ui {
 
 namespace {
-constexpr std::array<const char*, 45> kHex{
+constexpr std::array<const char*, 46> kHex{
     "#f0f0f0", "#ffffff", "#f7f7f7", "#ffffff", "#1e4eb8", "#1e4eb8", "#3c3c3c", "#787878",
     "#5cb85c", "#5cb85c", "#449d44", "#ffffff", "#337ab7", "#286090", "#ffffff",
     "#fcf8e3", "#337ab7", "#5cb85c", "#eaf7ea", "#f0ad4e", "#d9534f", "#fde8e8", "#fde8e8",
     "#bdbdbd", "#e0e0e0", "#3c3c3c", "#787878", "#e8e8e8", "#3c3c3c", "#fafafa", "#d6ecd6",
     "#3c3c3c", "#ffffff", "#3c3c3c", "#ffffff", "#3c3c3c", "#ffffff", "#3c3c3c", "#e8f1f8",
-    "#fcf8e3", "#f5f5f5", "#fafafa", "#5cb85c", "#c9302c", "#dedede"};
-static_assert(kHex.size() == static_cast<size_t>(Color::heading_pressed) + 1);
+    "#fcf8e3", "#f5f5f5", "#fafafa", "#5cb85c", "#c9302c", "#dedede", "#a3a3a3"};
+static_assert(kHex.size() == static_cast<size_t>(Color::text_disabled) + 1);
 }  // namespace
 
 const char* color_hex(Color c) { return kHex[static_cast<size_t>(c)]; }
+
+double contrast_ratio(Color a, Color b) {
+  const auto luminance = [](Color c) {
+    const unsigned v = static_cast<unsigned>(std::stoul(std::string(color_hex(c) + 1), nullptr, 16));
+    const auto channel = [](unsigned byte) {
+      const double s = byte / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((v >> 16) & 0xff) + 0.7152 * channel((v >> 8) & 0xff) +
+           0.0722 * channel(v & 0xff);
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 }  // namespace qorvel::ui

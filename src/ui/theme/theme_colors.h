@@ -12,11 +12,19 @@ enum class Color {
   tree_select_text, chip_cari_bg, chip_cari_fg, chip_toplam_bg, chip_toplam_fg, chip_urun_bg,
   chip_urun_fg, sube_trg, sube_man, sube_other, ribbon, tab_active,
   danger_pressed,  // pressed fill of the danger button
-  heading_pressed  // pressed / hovered fill of list headings
+  heading_pressed,  // pressed / hovered fill of list headings
+  text_disabled     // text of disabled controls and menu entries
 };
 
 // "#rrggbb" of a named colour.
 const char* color_hex(Color c);
 inline QColor color(Color c) { return QColor(color_hex(c)); }
+
+// WCAG contrast ratio of two colours (1 to 21).
+double contrast_ratio(Color a, Color b);
+
+// Progress bars: a fill that stands out from its track by at least 3:1.
+inline constexpr Color kProgressFill = Color::primary_hover;
+inline constexpr Color kProgressTrack = Color::surface;
 
 }  // namespace qorvel::ui

@@ -1,7 +1,6 @@
 #include "ui/theme/theme_widgets.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +19,7 @@
 
 #include "config/release_notes.h"
 #include "ui/theme/assets.h"
+#include "ui/theme/eliding_label.h"
 
 namespace qorvel::ui {
 
@@ -61,63 +61,7 @@ QLabel* colored_label(QWidget* parent, const QString& text, const QFont& font, C
   return l;
 }
 
-// Spreads a list's width over its stretching columns in proportion to their
-// base widths, like the columns of the original list widget.
-class ProportionalColumns : public QObject {
- public:
-  ProportionalColumns(QTreeWidget* tree, std::vector<TreeColumn> columns)
-      : QObject(tree), tree_(tree), columns_(std::move(columns)) {
-    tree->viewport()->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize && watched == tree_->viewport()) apply();
-    return false;
-  }
-
-  void apply() {
-    int fixed = 0;
-    int stretch = 0;
-    for (const auto& c : columns_) (c.stretch ? stretch : fixed) += c.width;
-    if (stretch == 0) return;
-    const int spare = std::max(0, tree_->viewport()->width() - fixed);
-    int last = -1;
-    for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
-      if (columns_[static_cast<size_t>(i)].stretch) last = i;
-    }
-    int left = spare;
-    for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
-      const TreeColumn& c = columns_[static_cast<size_t>(i)];
-      if (!c.stretch) continue;
-      const int w = i == last ? left : spare * c.width / stretch;
-      tree_->setColumnWidth(i, std::max(20, w));
-      left -= w;
-    }
-  }
-
- private:
-  QTreeWidget* tree_;
-  std::vector<TreeColumn> columns_;
-};
-
 }  // namespace
-
-void set_tree_columns(QTreeWidget* tree, const std::vector<TreeColumn>& columns) {
-  tree->setColumnCount(static_cast<int>(columns.size()));
-  QStringList headings;
-  for (const auto& c : columns) headings << c.heading;
-  tree->setHeaderLabels(headings);
-  QHeaderView* header = tree->header();
-  header->setStretchLastSection(false);
-  header->setMinimumSectionSize(20);
-  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-    const TreeColumn& c = columns[static_cast<size_t>(i)];
-    tree->setColumnWidth(i, c.width);
-    header->setSectionResizeMode(i, c.stretch ? QHeaderView::Interactive : QHeaderView::Fixed);
-    tree->headerItem()->setTextAlignment(i, c.align | Qt::AlignVCenter);
-  }
-  (new ProportionalColumns(tree, columns))->apply();
-}
 
 void set_label_color(QLabel* label, Color fg, std::optional<Color> bg, const QString& extra) {
   const QFont& font = label->font();
@@ -177,8 +121,8 @@ Header make_header(const Theme& theme, QWidget* parent, const QString& title,
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   auto* strip = role_frame(h.frame, "header");
-  // The height of the look, grown when a small screen's title and subtitle
-  // need more, so the accents of capitals (Ö, İ) are never cut off.
+  // At least the given height; taller when the reduced scale's title and
+  // subtitle need more, so neither is cut.
   strip->setMinimumHeight(word_mark ? m.brand_header_height : m.header_height);
   strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(strip);
@@ -215,10 +159,12 @@ Header make_header(const Theme& theme, QWidget* parent, const QString& title,
     h.title = colored_label(strip, title, theme.ft(Type::display), Color::header_text);
     texts->addWidget(h.title);
     if (!subtitle.isEmpty()) {
-      h.subtitle = colored_label(strip, subtitle, theme.ft(Type::subtitle), Color::header_muted);
+      h.subtitle = new ElidingLabel(subtitle, strip);  // one line, full text as a tool tip
+      h.subtitle->setFont(theme.ft(Type::subtitle));
+      set_label_color(h.subtitle, Color::header_muted);
       texts->addWidget(h.subtitle);
     }
-    row->addLayout(texts);
+    row->addLayout(texts, 1);
   }
   row->addStretch(1);
   if (show_version.value_or(word_mark)) {
@@ -246,10 +192,16 @@ QLabel* make_summary_chip(const Theme& theme, QWidget* parent, QHBoxLayout* row,
   inner->setContentsMargins(m.space(Space::md), m.space(Space::sm), m.space(Space::md),
                             m.space(Space::sm));
   inner->setSpacing(4);
-  inner->addWidget(colored_label(box, label.toUpper(), theme.ft(Type::chip_label), Color::text_muted));
-  auto* value = colored_label(box, QStringLiteral("—"), theme.ft(Type::chip_value), Color::text);
-  value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* caption = colored_label(box, label.toUpper(), theme.ft(Type::chip_label), Color::text_muted);
+  inner->addWidget(caption);
+  auto* value = new ElidingLabel(QStringLiteral("—"), box);
+  value->setFont(theme.ft(Type::chip_value));
+  set_label_color(value, Color::text);
   inner->addWidget(value);
+  // Equal shares of the row whatever the values say.
+  box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  box->setMinimumWidth(QFontMetrics(caption->font()).horizontalAdvance(caption->text()) +
+                       2 * m.space(Space::md) + 4);
   row->addWidget(box, 1);
   row->addSpacing(m.space(Space::chip_gap));
   return value;
@@ -296,7 +248,7 @@ StatusBar make_status_bar(const Theme& theme, QWidget* parent) {
   bar.strip->setFixedHeight(theme.metrics().status_height);
   auto* row = new QHBoxLayout(bar.strip);
   row->setContentsMargins(theme.space(Space::page_x), 0, theme.space(Space::page_x), 0);
-  bar.label = new QLabel(QStringLiteral("Hazır"), bar.strip);
+  bar.label = new ElidingLabel(QStringLiteral("Hazır"), bar.strip);  // a long line never widens the window
   bar.label->setObjectName(QStringLiteral("status_label"));
   bar.label->setFont(theme.ft(Type::caption));
   row->addWidget(bar.label, 1);
@@ -326,7 +278,8 @@ QCheckBox* muted_check(const Theme& theme, QWidget* parent, const QString& text)
   auto* c = new QCheckBox(text, parent);
   c->setFont(theme.ft(Type::caption));
   QPalette pal = c->palette();
-  pal.setColor(QPalette::WindowText, color(Color::text_muted));
+  pal.setColor(QPalette::Active, QPalette::WindowText, color(Color::text_muted));
+  pal.setColor(QPalette::Inactive, QPalette::WindowText, color(Color::text_muted));
   c->setPalette(pal);
   return c;
 }

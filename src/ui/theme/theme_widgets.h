@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/theme/theme.h"
+#include "ui/theme/tree_columns.h"
 
 class QCheckBox;
 class QFrame;
@@ -88,16 +89,6 @@ void style_text_widget(const Theme& theme, QPlainTextEdit* text, bool read_only 
 void set_text_widget_text(QPlainTextEdit* text, const QString& value);
 // Height of a text widget showing `lines` lines of its font.
 int text_lines_height(const QPlainTextEdit* text, int lines);
-
-struct TreeColumn {
-  QString heading;
-  int width = 0;
-  bool stretch = false;  // shares the spare width in proportion to `width`
-  Qt::Alignment align = Qt::AlignLeft;
-};
-// Headings, widths and alignment of a list's columns. Stretching columns keep
-// the proportions of their widths when the list is resized.
-void set_tree_columns(QTreeWidget* tree, const std::vector<TreeColumn>& columns);
 
 // Common settings of a themed list: flat, no root decoration, rows of the
 // list row height (product height when `product`).

@@ -41,17 +41,17 @@ QLabel* label(QWidget* parent, const QString& text, const QFont& font,
   return l;
 }
 
-QTreeWidget* product_table(QWidget* parent, const PreviewPage& page) {
+QTreeWidget* product_table(const Theme& theme, QWidget* parent, const PreviewPage& page) {
   auto* t = new QTreeWidget(parent);
-  t->setRootIsDecorated(false);
+  configure_tree(theme, t);
   t->setSelectionMode(QAbstractItemView::NoSelection);
-  t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QStringList heads;
-  for (const char* h : preview_headings()) heads << QString::fromUtf8(h);
-  t->setHeaderLabels(heads);
-  for (int c = 0; c < kPreviewColumns; ++c) t->setColumnWidth(c, kWidths[static_cast<size_t>(c)]);
-  t->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-  t->header()->setStretchLastSection(false);
+  std::vector<TreeColumn> columns;
+  for (int c = 0; c < kPreviewColumns; ++c) {
+    const auto i = static_cast<size_t>(c);
+    columns.push_back({QString::fromUtf8(preview_headings()[i]), kWidths[i], c == 2,
+                       kRight[i] ? Qt::AlignRight : Qt::AlignLeft});
+  }
+  set_tree_columns(t, columns);
   for (size_t i = 0; i < page.lines.size(); ++i) {
     auto* item = new QTreeWidgetItem(t);
     const auto& line = page.lines[i];
@@ -65,6 +65,26 @@ QTreeWidget* product_table(QWidget* parent, const PreviewPage& page) {
     }
   }
   return t;
+}
+
+// The pre-flight findings of the draft in the amber tone; they never block.
+QFrame* warning_box(const Theme& theme, QWidget* parent, const std::vector<std::string>& warnings) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QStringLiteral("preview_warnings"));
+  frame->setStyleSheet(QStringLiteral("QFrame#preview_warnings { background: %1; border: 1px solid %2; }")
+                           .arg(color_hex(Color::accent_soft), color_hex(Color::warning)));
+  auto* col = new QVBoxLayout(frame);
+  const int inset = theme.space(Space::sm);
+  col->setContentsMargins(inset, inset / 2, inset, inset / 2);
+  col->setSpacing(2);
+  col->addWidget(label(frame, QStringLiteral("⚠  Aktarmadan önce bakın (aktarım engellenmez)"),
+                       theme.ft(Type::body_bold), Color::text));
+  for (const auto& w : warnings) {
+    auto* line = label(frame, QStringLiteral("•  ") + qs(w), theme.ft(Type::caption), Color::text);
+    line->setWordWrap(true);
+    col->addWidget(line);
+  }
+  return frame;
 }
 
 // Framed label/value lines; narrower in compact mode.
@@ -197,7 +217,8 @@ void InvoicePreviewDialog::show_draft(int index) {
   }
   band->addStretch(1);
   col->addLayout(band);
-  col->addWidget(product_table(paper_, page), 1);
+  if (!page.warnings.empty()) col->addWidget(warning_box(theme_, paper_, page.warnings));
+  col->addWidget(product_table(theme_, paper_, page), 1);
   col->addWidget(label(paper_, qs(page.stock_note), theme_.ft(Type::caption), Color::text_muted));
   if (!page.transfer_note.empty())
     col->addWidget(label(paper_, qs(page.transfer_note), theme_.ft(Type::caption), Color::info));

@@ -104,6 +104,8 @@ PreviewPage preview_page(const InvoiceDraft& d, size_t index, size_t count,
     page.transfer_note = "Bu taslak aktarılınca bekleme kaydı arşivlenip silinir.";
   }
 
+  page.warnings = d.warnings;
+
   std::string isk_label = "İskonto 1";
   if (isk.active() && isk.oran > 0.0) isk_label += "  (%" + util::format_rate(isk.oran) + ")";
   auto money = [](double v) { return util::format_money(v) + " ₺"; };

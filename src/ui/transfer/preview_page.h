@@ -22,6 +22,7 @@ struct PreviewPage {
   std::vector<PreviewLine> lines;
   std::string stock_note;
   std::string transfer_note;  // empty when none
+  std::vector<std::string> warnings;  // pre-flight findings of the draft, shown in amber
   std::vector<std::pair<std::string, std::string>> totals;  // last = "Genel toplam"
 };
 

@@ -33,7 +33,7 @@ QLabel* notice(const Theme& theme, QWidget* parent) {
 
 StokUyariDialog::StokUyariDialog(const Theme& theme,
                                  const std::vector<invoice::StokYetersizlik>& shortages,
-                                 QWidget* parent)
+                                 QWidget* parent, const std::vector<std::string>& sales)
     : QDialog(parent) {
   setWindowTitle(QStringLiteral("Stok uyarısı"));
   setModal(true);
@@ -56,16 +56,21 @@ StokUyariDialog::StokUyariDialog(const Theme& theme,
   configure_tree(theme, table_);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setFocusPolicy(Qt::NoFocus);
-  set_tree_columns(table_, {{QStringLiteral("Kod / Barkod"), 140, false, Qt::AlignLeft},
-                            {QStringLiteral("Stok adı"), 260, true, Qt::AlignLeft},
-                            {QStringLiteral("İstenen"), 80, false, Qt::AlignRight},
-                            {QStringLiteral("Kalan"), 80, false, Qt::AlignRight}});
-  for (const auto& s : shortages) {
-    const auto cells = stok_uyari_cells(s);
+  std::vector<TreeColumn> columns{{QStringLiteral("Kod / Barkod"), 140, false, Qt::AlignLeft},
+                                  {QStringLiteral("Stok adı"), 260, true, Qt::AlignLeft},
+                                  {QStringLiteral("İstenen"), 80, false, Qt::AlignRight},
+                                  {QStringLiteral("Kalan"), 80, false, Qt::AlignRight}};
+  const bool with_sales = sales.size() == shortages.size() && !sales.empty();
+  if (with_sales) columns.push_back({QStringLiteral("Satış"), 220, true, Qt::AlignLeft});
+  set_tree_columns(table_, columns);
+  for (size_t i = 0; i < shortages.size(); ++i) {
+    const auto four = stok_uyari_cells(shortages[i]);
+    std::vector<std::string> cells(four.begin(), four.end());
+    if (with_sales) cells.push_back(sales[i]);
     auto* item = new QTreeWidgetItem(table_);
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
       item->setText(c, qs(cells[static_cast<size_t>(c)]));
-      item->setTextAlignment(c, (c >= 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+      item->setTextAlignment(c, (c == 2 || c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
       item->setBackground(c, color(Color::danger_soft));
       item->setForeground(c, color(Color::danger));
     }
@@ -83,14 +88,15 @@ StokUyariDialog::StokUyariDialog(const Theme& theme,
   buttons->addWidget(ok);
   body->addLayout(buttons);
 
-  center_window(theme, this, 640, 420, 560, 360);
+  center_window(theme, this, with_sales ? 860 : 640, 420, 560, 360);
   ok->setFocus();
 }
 
 bool ask_stok_yine_de_aktar(QWidget* parent, const Theme& theme,
-                            const std::vector<invoice::StokYetersizlik>& shortages) {
+                            const std::vector<invoice::StokYetersizlik>& shortages,
+                            const std::vector<std::string>& sales) {
   if (shortages.empty()) return true;
-  StokUyariDialog dialog(theme, shortages, parent);
+  StokUyariDialog dialog(theme, shortages, parent, sales);
   return dialog.exec() == QDialog::Accepted;
 }
 

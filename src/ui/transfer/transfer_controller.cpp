@@ -16,6 +16,7 @@
 #include "ui/main/pending_rows.h"
 #include "ui/transfer/progress_dialog.h"
 #include "ui/prompt/prompter.h"
+#include "ui/transfer/prepare_progress.h"
 #include "ui/transfer/result_window.h"
 #include "ui/dialogs/transfer_log_dialog.h"
 #include "ui/transfer/verify_result_dialog.h"
@@ -153,10 +154,12 @@ void TransferController::fail_box(const QString& lead, const std::string& error)
 }
 
 std::vector<db::BeklemeRow> TransferController::refreshed(const std::vector<db::BeklemeRow>& rows,
-                                                          std::vector<std::string>& skipped) {
+                                                          std::vector<std::string>& skipped,
+                                                          PrepareProgress& progress) {
   db::BeklemeClient& client = command_client();
   std::vector<db::BeklemeRow> out;
   for (const auto& row : rows) {
+    progress.step(QStringLiteral("Okunuyor: BLKODU %1…").arg(row.blkodu));
     auto fresh = client.get_bekleme(row.blkodu);
     if (fresh) {
       out.push_back(std::move(*fresh));
@@ -178,6 +181,9 @@ std::vector<InvoiceDraft> TransferController::drafts_for(const std::vector<db::B
     d.full_transfer = true;
     d.merge_note = merge_note(valid);
     d.shortage_keys = keys;
+    double toplam = 0.0;
+    for (const auto& r : valid) toplam += r.toplam;
+    d.records_toplam = toplam;
     drafts.push_back(std::move(d));
     return drafts;
   }
@@ -198,10 +204,19 @@ void TransferController::_start_invoice_transfer(std::vector<db::BeklemeRow> row
   std::vector<db::BeklemeRow> valid;
   InvoicePreviewResult preview;
   try {
-    auto fresh = refreshed(rows, skipped);
-    CandidateSplit split = filter_invoice_candidates(fresh);
-    skipped.insert(skipped.end(), split.skipped.begin(), split.skipped.end());
-    valid = std::move(split.valid);
+    std::vector<InvoiceDraft> drafts;
+    {
+      // Reading every record again and checking it takes a while for a long list.
+      PrepareProgress progress(app_.theme(), &app_, rows.size() > 1 ? 2 * static_cast<int>(rows.size()) : 0);
+      auto fresh = refreshed(rows, skipped, progress);
+      CandidateSplit split = filter_invoice_candidates(fresh);
+      skipped.insert(skipped.end(), split.skipped.begin(), split.skipped.end());
+      valid = std::move(split.valid);
+      if (!valid.empty() && !(merge && merge_customer_error(valid))) {
+        drafts = drafts_for(valid, merge);
+        add_preflight_warnings(drafts, progress);
+      }
+    }
     if (valid.empty()) {
       app_.prompter().info(&app_, "ERP aktarım", qs(no_candidate_text(skipped)));
       return;
@@ -212,7 +227,7 @@ void TransferController::_start_invoice_transfer(std::vector<db::BeklemeRow> row
         return;
       }
     }
-    preview = _preview_wolvox_invoices(drafts_for(valid, merge));
+    preview = _preview_wolvox_invoices(drafts);
   } catch (const std::exception& e) {
     fail_box("Fatura taslağı açılamadı:", e.what());
     return;
@@ -286,16 +301,16 @@ void TransferController::kasa_worker(const std::string& sube_kodu, KasaSink sink
 }
 
 bool TransferController::_confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products,
-                                               const db::BeklemeRow& row) {
+                                               const std::vector<db::BeklemeRow>& records) {
   if (!deps_.confirm_stock) return true;
-  return deps_.confirm_stock(products, row);
+  return deps_.confirm_stock(products, records);
 }
 
 void TransferController::_finish_invoice_transfer(const std::vector<db::BeklemeRow>& rows,
                                                   const std::vector<std::string>& skipped,
                                                   bool merge, const InvoicePreviewResult& preview) {
   try {
-    if (!_confirm_stok_yine_de(products_of(rows), rows.front())) return;
+    if (!_confirm_stok_yine_de(products_of(rows), rows)) return;
     std::optional<std::string> kasa;
     if (preview.kapali) kasa = preview.kasa_adi;
     if (merge) {

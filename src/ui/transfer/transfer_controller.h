@@ -27,6 +27,8 @@ class QWidget;
 
 namespace qorvel::ui {
 
+class PrepareProgress;
+
 class QorvelApp;
 
 // Names and default of the ERP's cash boxes, delivered on the UI thread.
@@ -45,9 +47,13 @@ struct TransferDeps {
                                      const PreviewOptions&,
                                      const std::function<void(KasaSink)>& start_kasa_worker)>
       preview;
-  // True to go on despite shortages; absent: no stock check here.
-  std::function<bool(const std::vector<parser::BeklemeProduct>&, const db::BeklemeRow&)>
+  // True to go on despite shortages of `products`, which come from `records`;
+  // absent: no stock check here.
+  std::function<bool(const std::vector<parser::BeklemeProduct>& products,
+                     const std::vector<db::BeklemeRow>& records)>
       confirm_stock;
+  // The pre-flight check of the drafts before the preview (off: no warnings).
+  bool preflight = true;
   // Shortage keys of the record in the detail pane; every draft carries a copy.
   std::function<std::set<std::string>()> shortage_keys;
   // Shows verification results that are not all ok; waits until closed.
@@ -81,7 +87,7 @@ class TransferController : public QObject {
                                 const std::vector<std::string>& skipped, bool merge,
                                 const InvoicePreviewResult& preview);
   bool _confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products,
-                             const db::BeklemeRow& row);
+                             const std::vector<db::BeklemeRow>& records);
   std::optional<ErpBackendChoice> _require_erp_backend();
   std::unique_ptr<db::ErpClient> _erp_client_or_raise();
   void _run_invoice_batch(const std::vector<db::BeklemeRow>& rows,
@@ -137,7 +143,11 @@ class TransferController : public QObject {
   // read-back window.
   transfer::RunEnv run_env(db::BeklemeClient& bekleme, const ErpBackendChoice& backend);
   std::vector<db::BeklemeRow> refreshed(const std::vector<db::BeklemeRow>& rows,
-                                        std::vector<std::string>& skipped);
+                                        std::vector<std::string>& skipped,
+                                        PrepareProgress& progress);
+  // Fills the drafts' warnings from one ERP connection; a failure only says so
+  // in the status bar.
+  void add_preflight_warnings(std::vector<InvoiceDraft>& drafts, PrepareProgress& progress);
   std::optional<db::BeklemeRow> single_bekleme_for_products();
   std::vector<InvoiceDraft> drafts_for(const std::vector<db::BeklemeRow>& valid, bool merge) const;
   void kasa_worker(const std::string& sube_kodu, KasaSink sink);

@@ -10,6 +10,7 @@
 #include "ui/main/detail_controller.h"
 #include "ui/main/pending_rows.h"
 #include "ui/prompt/prompter.h"
+#include "ui/transfer/prepare_progress.h"
 #include "ui/transfer/transfer_controller.h"
 #include "util/text.h"
 
@@ -68,7 +69,10 @@ void TransferController::_create_invoice_selected_products() {
     d.remaining_count = static_cast<int>(all > products.size() ? all - products.size() : 0);
     d.full_transfer = false;
     d.shortage_keys = deps_.shortage_keys ? deps_.shortage_keys() : std::set<std::string>{};
-    preview = _preview_wolvox_invoices({d});
+    std::vector<InvoiceDraft> drafts{d};
+    PrepareProgress none(app_.theme(), &app_, 0);
+    add_preflight_warnings(drafts, none);
+    preview = _preview_wolvox_invoices(drafts);
   } catch (const std::exception& e) {
     fail_box("Fatura taslağı açılamadı:", e.what());
     return;
@@ -84,7 +88,7 @@ void TransferController::_finish_product_subset(const db::BeklemeRow& row,
                                                 const std::vector<parser::BeklemeProduct>& products,
                                                 const InvoicePreviewResult& preview) {
   try {
-    if (!_confirm_stok_yine_de(products, row)) return;
+    if (!_confirm_stok_yine_de(products, {row})) return;
     std::optional<std::string> kasa;
     if (preview.kapali) kasa = preview.kasa_adi;
     _run_invoice_products_subset(row, products, kasa, preview.kapali,

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,12 +16,11 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-QTreeWidget* list(QWidget* parent, const QStringList& heads, const std::vector<int>& widths) {
+QTreeWidget* list(const Theme& theme, QWidget* parent, const std::vector<TreeColumn>& columns) {
   auto* t = new QTreeWidget(parent);
-  t->setRootIsDecorated(false);
+  configure_tree(theme, t);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
-  t->setHeaderLabels(heads);
-  for (size_t i = 0; i < widths.size(); ++i) t->setColumnWidth(static_cast<int>(i), widths[i]);
+  set_tree_columns(t, columns);
   return t;
 }
 
@@ -53,27 +53,35 @@ VerifyResultDialog::VerifyResultDialog(const Theme& theme, QWidget* parent,
                      .frame);
   auto* cards = new QHBoxLayout();
   const int px = theme.space(Space::page_x);
-  cards->setContentsMargins(px, px, px, px);
-  invoices_ = list(this, {QStringLiteral("Fatura"), QStringLiteral("Durum")}, {160, 110});
-  checks_ = list(this, {QStringLiteral("Kontrol"), QStringLiteral("Beklenen"), QStringLiteral("Wolvox"),
-                        QStringLiteral("Not")},
-                 {200, 160, 180, 200});
-  checks_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  const int py = theme.space(Space::page_y);
+  cards->setContentsMargins(px, py, px, py);
+  cards->setSpacing(theme.space(Space::md));
+  Card invoices = make_card(theme, this, QStringLiteral(" Faturalar "));
+  invoices_ = list(theme, invoices.frame, {{QStringLiteral("Fatura"), 160, false, Qt::AlignLeft},
+                                           {QStringLiteral("Durum"), 110, false, Qt::AlignLeft}});
+  invoices_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  invoices_->setMinimumWidth(tree_columns_min_width(invoices_) +
+                             invoices_->verticalScrollBar()->sizeHint().width());
+  invoices.body->addWidget(invoices_, 1);
+  Card checks = make_card(theme, this, QStringLiteral(" Kontroller "));
+  checks_ = list(theme, checks.frame, {{QStringLiteral("Kontrol"), 200, true, Qt::AlignLeft},
+                                       {QStringLiteral("Beklenen"), 160, true, Qt::AlignLeft},
+                                       {QStringLiteral("Wolvox"), 180, true, Qt::AlignLeft},
+                                       {QStringLiteral("Not"), 200, true, Qt::AlignLeft}});
+  checks.body->addWidget(checks_, 1);
   for (const auto& r : results_) {
     const std::string name = r.fatura_no.empty() ? std::to_string(r.blftkodu) : r.fatura_no;
     add_row(invoices_,
             {qs(name), r.ok ? QStringLiteral("Tutarlı") : QStringLiteral("%1 uyumsuz").arg(r.fail_count())},
             r.ok);
   }
-  invoices_->setMinimumWidth(290);
-  cards->addWidget(invoices_, 1);
-  cards->addWidget(checks_, 3);
+  cards->addWidget(invoices.frame, 0);
+  cards->addWidget(checks.frame, 1);
   col->addLayout(cards, 1);
-  auto* footer = new QHBoxLayout();
-  footer->setContentsMargins(px, px / 2, px, px / 2);
+  QHBoxLayout* footer = nullptr;
+  col->addWidget(make_toolbar_strip(theme, this, &footer));
   footer->addStretch(1);
   footer->addWidget(primary_button(this, QStringLiteral("Tamam"), [this] { accept(); }));
-  col->addLayout(footer);
   connect(invoices_, &QTreeWidget::currentItemChanged, this, [this] {
     show_checks(invoices_->indexOfTopLevelItem(invoices_->currentItem()));
   });

@@ -1,0 +1,31 @@
+#pragma once
+// The progress window while a transfer's preview is prepared (records read
+// again, drafts checked), so a long list shows its count instead of a frozen
+// window. No window when there is nothing long to do.
+#include <QString>
+
+class QWidget;
+
+namespace qorvel::ui {
+
+class ProgressDialog;
+class Theme;
+
+class PrepareProgress {
+ public:
+  // `steps` 0: no window.
+  PrepareProgress(const Theme& theme, QWidget* parent, int steps);
+  ~PrepareProgress();
+  PrepareProgress(const PrepareProgress&) = delete;
+  PrepareProgress& operator=(const PrepareProgress&) = delete;
+
+  // One more step done, `text` naming the next.
+  void step(const QString& text);
+  bool shown() const { return dialog_ != nullptr; }
+
+ private:
+  ProgressDialog* dialog_ = nullptr;
+  int done_ = 0;
+};
+
+}  // namespace qorvel::ui

@@ -1,0 +1,36 @@
+// The pre-flight check of a transfer's drafts, before the preview opens.
+#include <exception>
+
+#include "invoice/preflight.h"
+#include "ui/main/app.h"
+#include "ui/main/app_rules.h"
+#include "ui/transfer/prepare_progress.h"
+#include "ui/transfer/transfer_controller.h"
+
+namespace qorvel::ui {
+
+void TransferController::add_preflight_warnings(std::vector<InvoiceDraft>& drafts,
+                                                PrepareProgress& progress) {
+  if (!deps_.preflight || drafts.empty()) return;
+  try {
+    auto client = deps_.erp_client(app_.cfg(), app_.dbf());
+    auto con = client->connect();
+    invoice::Preflight check(*client, *con, app_.cfg());
+    for (auto& d : drafts) {
+      progress.step(QStringLiteral("Kontrol: BLKODU %1…").arg(d.row.blkodu));
+      invoice::PreflightDraft p;
+      p.records = {&d.row};
+      p.products = &d.products;
+      p.full_transfer = d.full_transfer;
+      p.record_total = d.records_toplam;
+      d.warnings = check.warnings(p);
+    }
+    con->close();
+  } catch (const std::exception& e) {
+    for (auto& d : drafts) d.warnings.clear();
+    app_._set_status(QString::fromStdString(status_text_cut(std::string("Ön kontrol atlandı: ") + e.what())),
+                     Tone::warning);
+  }
+}
+
+}  // namespace qorvel::ui
