@@ -10,5 +10,5 @@ endif()
 # store of 100,000 invoices against an empty one.
 if(TARGET qorvel_invoice_fixture)
   add_executable(bench_sale_check ${CMAKE_CURRENT_LIST_DIR}/sale_check_bench.cpp)
-  target_link_libraries(bench_sale_check PRIVATE qorvel_invoice_fixture)
+  target_link_libraries(bench_sale_check PRIVATE qorvel_invoice_fixture benchmark::benchmark)
 endif()

@@ -109,9 +109,9 @@ class FakeRunner : public InvoiceRunner {
     log_.calls.push_back(keys);
     log_.kasalar.push_back(kasa);
     if (log_.failing.count(keys.front()))
-      return {false, log_.fail_message, "", std::nullopt};
+      return {false, log_.fail_message, "", std::nullopt, {}};
     const std::string no = "GR" + std::to_string(log_.calls.size());
-    return {true, "Fatura " + no + " oluşturuldu.", no, std::nullopt};
+    return {true, "Fatura " + no + " oluşturuldu.", no, std::nullopt, {}};
   }
 
  private:

@@ -1,5 +1,7 @@
 #include "ui/dialogs/faturalar/faturalar_dialog.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -77,7 +79,8 @@ FaturalarDialog::FaturalarDialog(const Theme& theme, Prompter& prompter, QWidget
 
   connect(months_, &QTreeWidget::currentItemChanged, this, [this] { _on_month_select(); });
   connect(table_, &QTreeWidget::itemDoubleClicked, this, [this] { _check(); });
-  place_window(theme, this, 1020, 620, 720, 420);
+  const int need = layout()->minimumSize().width();  // every toolbar button whole
+  place_window(theme, this, std::max(1020, need), 620, std::max(720, need), 420);
   _refresh();
 }
 
@@ -86,6 +89,7 @@ void FaturalarDialog::build_toolbar(QWidget* parent) {
   QFrame* strip = make_toolbar_strip(theme_, parent, &row);
   auto add = [&](QPushButton* b) {
     buttons_.push_back(b);
+    b->setMinimumWidth(b->sizeHint().width());  // the window widens rather than cut a label
     row->addWidget(b);
   };
   add(secondary_button(strip, QStringLiteral("↻  Yenile"), [this] { _refresh(); }));
