@@ -124,38 +124,38 @@ QComboBox* choice(QWidget* parent, const std::vector<std::pair<const char*, QVar
   return box;
 }
 
-void add_row(QWidget* card, QGridLayout* grid, const RowSpec& spec, SettingsWidgets& w,
+void add_row(QWidget* card, QGridLayout* grid, const RowSpec& layout_row, SettingsWidgets& w,
              const SettingsCallbacks& cb) {
   const int r = grid->rowCount();
-  const QString label = QString::fromUtf8(spec.label);
-  if (spec.kind == RowKind::check) {
+  const QString label = QString::fromUtf8(layout_row.label);
+  if (layout_row.kind == RowKind::check) {
     auto* box = new QCheckBox(label, card);
     grid->addWidget(box, r, 0, 1, 3);
-    w.checks.emplace_back(spec.flag, box);
-    if (spec.flag == &F::sql_on || spec.flag == &F::fb_on) {
-      const bool sql = spec.flag == &F::sql_on;
+    w.checks.emplace_back(layout_row.flag, box);
+    if (layout_row.flag == &F::sql_on || layout_row.flag == &F::fb_on) {
+      const bool sql = layout_row.flag == &F::sql_on;
       QObject::connect(box, &QCheckBox::clicked, card, [cb, sql](bool on) { cb.source_clicked(sql, on); });
     }
     return;
   }
   grid->addWidget(new QLabel(label, card), r, 0);
   QWidget* field = nullptr;
-  if (spec.kind == RowKind::filter_mode) {
+  if (layout_row.kind == RowKind::filter_mode) {
     w.filter_mode = choice(card, {{"Şube bazlı", "sube"}, {"Kaydeden bazlı", "kaydeden"}});
     field = w.filter_mode;
-  } else if (spec.kind == RowKind::fatura_kesildi) {
+  } else if (layout_row.kind == RowKind::fatura_kesildi) {
     w.fatura_kesildi = choice(card, {{"Hayır", false}, {"Evet", true}});
     field = w.fatura_kesildi;
   } else {
     auto* edit = new QLineEdit(card);
-    if (spec.kind == RowKind::secret) edit->setEchoMode(QLineEdit::Password);
-    w.edits.emplace_back(spec.text, edit);
+    if (layout_row.kind == RowKind::secret) edit->setEchoMode(QLineEdit::Password);
+    w.edits.emplace_back(layout_row.text, edit);
     field = edit;
   }
   grid->addWidget(field, r, 1);
-  if (spec.finder != Finder::none) {
-    const Finder f = spec.finder;
-    const TextMember m = spec.text;
+  if (layout_row.finder != Finder::none) {
+    const Finder f = layout_row.finder;
+    const TextMember m = layout_row.text;
     QPushButton* find = secondary_button(card, finder_text(f), [cb, f, m] { cb.find(f, m); });
     grid->addWidget(find, r, 2);
     w.finders.emplace_back(m, find);
@@ -185,14 +185,14 @@ QWidget* build_tab(const Theme& theme, const TabSpec& tab, SettingsWidgets& w, c
   cards->setSpacing(theme.space(Space::md));
   const int label_chars = theme.is_compact_ui() ? 16 : 22;
   const int label_width = QFontMetrics(theme.ft(Type::body)).horizontalAdvance(QLatin1Char('0')) * label_chars;
-  for (const CardSpec& spec : tab.cards) {
-    Card card = make_card(theme, inner, pad2(spec.title));
+  for (const CardSpec& card_layout : tab.cards) {
+    Card card = make_card(theme, inner, pad2(card_layout.title));
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(theme.space(Space::sm));
     grid->setVerticalSpacing(theme.space(Space::xs));
     grid->setColumnMinimumWidth(0, label_width);
     grid->setColumnStretch(1, 1);
-    for (const RowSpec& row : spec.rows) add_row(card.frame, grid, row, w, cb);
+    for (const RowSpec& row : card_layout.rows) add_row(card.frame, grid, row, w, cb);
     card.body->addLayout(grid);
     cards->addWidget(card.frame);
   }
