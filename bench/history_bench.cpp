@@ -14,6 +14,7 @@
 #include "floor_invoice.h"
 #include "grown_store.h"
 #include "interleaved.h"
+#include "invoice/evrak.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using namespace qorvel::invoice::testing;
 constexpr tools::StoreSize kGrown{30000, 10000, 100000};
 constexpr tools::StoreSize kSmall{};
 constexpr tools::StoreSize kSmallPending{300, 500, 0};
+constexpr tools::StoreSize kThousand{300, 120, 1000};
 constexpr int kRounds = 15;
 
 std::string loadavg() {
@@ -124,12 +126,34 @@ void pending_list() {
   bench::print_ratio("list_bekleme_500_of_10000_vs_500_of_500", m["500 of 10,000"], m["500 of 500"], 1.3);
 }
 
+// The first number of a fresh client: it has nothing remembered yet and reads
+// the prefix's numbers (GR: 40,000 on the grown store, 400 on the small one).
+void next_number_first_call() {
+  bench::StoreCopy small(kThousand), grown(kGrown);
+  auto small_con = db::open_firebird(small.params());
+  auto grown_con = db::open_firebird(grown.params());
+  auto first_call = [](db::Connection& con, const char* expected) {
+    db::FirebirdErpClient fresh([]() -> std::unique_ptr<db::Connection> { return nullptr; });
+    if (invoice::next_fatura_no(fresh, con, "GR0001") != expected) {
+      std::fprintf(stderr, "next invoice number: not %s\n", expected);
+      std::exit(1);
+    }
+  };
+  first_call(*small_con, "GR0443"), first_call(*grown_con, "GR40043");  // warm caches
+  auto m = bench::interleaved_medians({{"1k invoices", [&] { first_call(*small_con, "GR0443"); }},
+                                       {"100k invoices", [&] { first_call(*grown_con, "GR40043"); }}},
+                                      kRounds);
+  for (const auto& [name, t] : m) bench::print_median("next invoice number, first call, " + name, t);
+  bench::print_ratio("next_number_first_call_100k_vs_1k", m["100k invoices"], m["1k invoices"], 1.5);
+}
+
 }  // namespace
 
 int main() {
   bench::cached_store(kGrown);  // made before any timing
   std::printf("load before: %s\n", loadavg().c_str());
   invoices();
+  next_number_first_call();
   pending_list();
   std::printf("load after: %s\n", loadavg().c_str());
   return 0;
