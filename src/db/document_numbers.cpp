@@ -43,6 +43,9 @@ bool greater(const Candidate& a, const Candidate& b) {
 // The prefix's numbers, longest first, then highest: the first all-digit row
 // of a width is the highest of that width; narrower widths matter only while
 // leading zeros leave them a chance, and then each gets one more read.
+// No index knows lengths: a wider number can sit right after any narrower one
+// ("GR123450" after "GR12345"), so ruling it out visits every row of the
+// prefix, and successor probes per width would each walk the whole range.
 std::optional<Candidate> scan_prefix(Connection& con, const ErpClient& client, const std::string& column,
                                      const std::string& table, const std::string& range, const Params& params,
                                      size_t prefix_chars) {
