@@ -36,29 +36,71 @@ void add_found(std::vector<SaleInvoice>& list, const SaleInvoice& inv) {
 }  // namespace
 
 SaleInvoiceIndex::SaleInvoiceIndex(db::ErpClient& client, db::Connection& con, const std::vector<int64_t>& keys,
-                                   const std::string& line_generator, int64_t lookback)
+                                   const std::string& line_generator, int64_t lookback, int64_t in_flight)
     : client_(client) {
   since_ = highest_line_key(client, con, line_generator);
+  find_unseen(con, in_flight);
+  // The window ends where each record's own read begins, so no line counts twice.
+  const LineRange window{std::max<int64_t>(since_ - lookback, 0), recent_from_, {}};
   for (size_t i = 0; i < keys.size(); i += kKeysPerQuery) {
     const size_t end = std::min(keys.size(), i + kKeysPerQuery);
-    ByKey part = read(con, std::max<int64_t>(since_ - lookback, 0), {keys.begin() + i, keys.begin() + end});
+    ByKey part = read(con, window, {keys.begin() + i, keys.begin() + end});
     for (auto& [k, list] : part) known_[k] = std::move(list);
   }
 }
 
-SaleInvoiceIndex::ByKey SaleInvoiceIndex::read(db::Connection& con, int64_t after,
+void SaleInvoiceIndex::find_unseen(db::Connection& con, int64_t in_flight) {
+  const int64_t from = std::max<int64_t>(since_ - in_flight, 0);
+  recent_from_ = since_;
+  int64_t expected = from + 1;
+  const db::ResultSet rs = con.execute("SELECT BLKODU FROM " + client_.table_sql("FATURAHR") +
+                                           " WHERE BLKODU > ? AND BLKODU <= ? ORDER BY BLKODU",
+                                       {from, since_});
+  auto note_gap_until = [&](int64_t end) {
+    for (; expected < end && unseen_.size() <= kKeysPerQuery; ++expected) unseen_.push_back(expected);
+  };
+  for (const db::Row& row : rs.rows) {
+    note_gap_until(row.at(0).as_int());
+    expected = row.at(0).as_int() + 1;
+  }
+  note_gap_until(since_ + 1);
+  if (unseen_.size() > kKeysPerQuery) {
+    // Too many holes to name (rolled back or undone invoices): read the whole band again instead.
+    unseen_.clear();
+    recent_from_ = from;
+  }
+}
+
+SaleInvoiceIndex::ByKey SaleInvoiceIndex::read(db::Connection& con, const LineRange& lines,
                                                const std::vector<int64_t>& keys) const {
   ByKey out;
   if (keys.empty()) return out;
-  std::vector<std::string> marks(keys.size(), "?");
-  db::Params params{after};
-  for (int64_t k : keys) params.emplace_back(std::to_string(k));
-  // The range on the line key is what bounds the read; EKBILGI_1 is then compared row by row.
+  std::vector<std::string> texts;
+  for (int64_t k : keys) texts.push_back(std::to_string(k));
+  const auto [lowest, highest] = std::minmax_element(texts.begin(), texts.end());
+  db::Params params{lines.after};
+  std::string where = "H.BLKODU > ?";
+  if (lines.upto) {
+    where += " AND H.BLKODU <= ?";
+    params.emplace_back(*lines.upto);
+  }
+  if (!lines.also.empty()) {
+    where = "(" + where + " OR H.BLKODU IN (" + util::join(std::vector<std::string>(lines.also.size(), "?"), ", ") +
+            "))";
+    params.insert(params.end(), lines.also.begin(), lines.also.end());
+  }
+  params.emplace_back(*lowest);
+  params.emplace_back(*highest);
+  for (const auto& t : texts) params.emplace_back(t);
+  // The line keys bound the read. Every sale key lies between the least and
+  // the greatest of the keys as texts: that cheap comparison turns away nearly
+  // every line before the IN list compares it key by key.
   const std::string sql =
       "SELECT H.EKBILGI_1, F.BLKODU, F.FATURA_NO, COUNT(*) FROM " + client_.table_sql("FATURAHR") + " H JOIN " +
-      client_.table_sql("FATURA") + " F ON F.BLKODU = H.BLFTKODU WHERE H.BLKODU > ? AND H.EKBILGI_1 IN (" +
-      util::join(marks, ", ") + ") AND COALESCE(F.IPTAL, 0) = 0 AND COALESCE(F.SILINDI, 0) = 0" +
-      " GROUP BY H.EKBILGI_1, F.BLKODU, F.FATURA_NO";
+      client_.table_sql("FATURA") + " F ON F.BLKODU = H.BLFTKODU WHERE " + where +
+      " AND H.EKBILGI_1 >= ? AND H.EKBILGI_1 <= ? AND H.EKBILGI_1 IN (" +
+      util::join(std::vector<std::string>(keys.size(), "?"), ", ") +
+      ") AND COALESCE(F.IPTAL, 0) = 0 AND COALESCE(F.SILINDI, 0) = 0 GROUP BY H.EKBILGI_1, F.BLKODU, F.FATURA_NO";
   const db::ResultSet rs = con.execute(sql, params);
   for (const db::Row& row : rs.rows) {
     const std::string key = util::trim(row.at(0).as_text());
@@ -75,7 +117,7 @@ SaleInvoiceIndex::ByKey SaleInvoiceIndex::read(db::Connection& con, int64_t afte
 std::vector<SaleInvoice> SaleInvoiceIndex::invoices_of(db::Connection& con, int64_t bekleme_blkodu) {
   std::vector<SaleInvoice> found;
   if (auto it = known_.find(bekleme_blkodu); it != known_.end()) found = it->second;
-  ByKey recent = read(con, since_, {bekleme_blkodu});
+  ByKey recent = read(con, {recent_from_, std::nullopt, unseen_}, {bekleme_blkodu});
   for (const auto& inv : recent[bekleme_blkodu]) add_found(found, inv);
   return found;
 }

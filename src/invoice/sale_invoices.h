@@ -4,7 +4,9 @@
 // lines of a bounded window of recent line keys once (through the primary
 // key) and, for each record it claims, only the lines written since.
 #include <cstdint>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,12 +25,17 @@ struct SaleInvoice {
 // Line keys a run looks back over; older invoices are known locally (the
 // journal keeps every transfer whose removal is not done).
 inline constexpr int64_t SALE_LOOKBACK_LINES = 100000;
+// Another workstation's invoice may have drawn its line keys before the
+// window was read and commit after it. Keys this far below the window's mark
+// that were not yet visible are looked up again by each record's own read.
+inline constexpr int64_t SALE_IN_FLIGHT_LINES = 2000;
 
 class SaleInvoiceIndex {
  public:
   // Reads the window's invoices of `keys` on `con`.
   SaleInvoiceIndex(db::ErpClient& client, db::Connection& con, const std::vector<int64_t>& keys,
-                   const std::string& line_generator, int64_t lookback = SALE_LOOKBACK_LINES);
+                   const std::string& line_generator, int64_t lookback = SALE_LOOKBACK_LINES,
+                   int64_t in_flight = SALE_IN_FLIGHT_LINES);
 
   // Live invoices of the sale: the window's, then those written since it was read.
   std::vector<SaleInvoice> invoices_of(db::Connection& con, int64_t bekleme_blkodu);
@@ -37,10 +44,19 @@ class SaleInvoiceIndex {
 
  private:
   using ByKey = std::map<int64_t, std::vector<SaleInvoice>>;
-  ByKey read(db::Connection& con, int64_t after, const std::vector<int64_t>& keys) const;
+  // Lines after `after` (up to `upto` when set), and the lines of `also`.
+  struct LineRange {
+    int64_t after = 0;
+    std::optional<int64_t> upto;
+    std::vector<int64_t> also;
+  };
+  ByKey read(db::Connection& con, const LineRange& lines, const std::vector<int64_t>& keys) const;
+  void find_unseen(db::Connection& con, int64_t in_flight);
 
   db::ErpClient& client_;
-  int64_t since_ = 0;  // highest line key when the window was read
+  int64_t since_ = 0;        // highest line key when the window was read
+  int64_t recent_from_ = 0;  // where each record's own read begins
+  std::vector<int64_t> unseen_;  // keys below it drawn but not visible when the window was read
   ByKey known_;
 };
 
