@@ -4,10 +4,16 @@
 // transfer (between files written and rows committed too) but never inside
 // the engine's own shared lock table. Step 0 never kills; the run then
 // prints how many steps it took.
+// With QORVEL_CHILD_GO set, the run waits until that file exists, so that
+// two children can be started at one moment.
 // Usage: transfer_crash_child <database> <app folder> <batch|merged|subset> <shared 0|1> <kill step> <key>...
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -85,6 +91,8 @@ int main(int argc, char** argv) {
   const Opener open = [params]() -> std::unique_ptr<db::Connection> {
     return std::make_unique<CountedConnection>(db::open_firebird(params));
   };
+  if (const char* go = std::getenv("QORVEL_CHILD_GO"))
+    while (!std::filesystem::exists(go)) ::usleep(1000);
   drive(files, kind, std::string(argv[4]) == "1", keys, &std::cerr, open);
   std::printf("%ld\n", g_step);
   return 0;

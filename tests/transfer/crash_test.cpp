@@ -8,15 +8,13 @@
 // invoice or still pending, every invoice has its trail, and no record left
 // the pending list without its archive copy.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <iostream>
 #include <map>
 #include <random>
 #include <sstream>
 
+#include "child_process.h"
 #include "transfer_fixture.h"
 
 namespace qorvel::transfer::testing {
@@ -37,32 +35,13 @@ struct ChildEnd {
 };
 
 ChildEnd run_child(const StoreFiles& files, Kind kind, bool shared, long kill_at, const std::vector<int64_t>& keys) {
-  int fds[2];
-  if (::pipe(fds) != 0) throw std::runtime_error("pipe");
   std::vector<std::string> args = {QORVEL_TRANSFER_CRASH_CHILD, files.db.string(), files.app.string(),
                                    kind_name(kind), shared ? "1" : "0", std::to_string(kill_at)};
   for (int64_t k : keys) args.push_back(std::to_string(k));
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[64];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const ChildExit exit = ChildProcess(args).finish();
   ChildEnd end;
-  end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.empty()) end.steps = std::stol(out);
+  end.killed = exit.killed;
+  if (exit.code == 0 && !exit.out.empty()) end.steps = std::stol(exit.out);
   return end;
 }
 

@@ -45,7 +45,7 @@ std::string joined(const std::multiset<std::string>& codes) { return util::join(
 
 }  // namespace
 
-std::vector<std::string> store_faults(db::Connection& con, const archive::RecordFolders& folders,
+std::vector<std::string> store_faults(db::Connection& con, const std::vector<archive::RecordFolders>& folders,
                                       const std::vector<db::BeklemeRow>& seeded) {
   std::vector<std::string> faults;
   std::map<int64_t, std::multiset<std::string>> invoiced;  // sale -> stock codes on live invoices
@@ -56,8 +56,8 @@ std::vector<std::string> store_faults(db::Connection& con, const archive::Record
   for (const auto& row : con.execute("SELECT BLKODU, DATASET FROM BEKLEME_LISTESI").rows)
     pending[row.at(0).as_int()] = row.at(1).is_null() ? std::nullopt : std::optional<std::string>(row.at(1).as_text());
   std::set<int64_t> archived;
-  for (const auto& rec : archive::DeletedArchive(folders).list_records())
-    archived.insert(rec.blkodu);
+  for (const auto& f : folders)
+    for (const auto& rec : archive::DeletedArchive(f).list_records()) archived.insert(rec.blkodu);
   for (const auto& sale : seeded) {
     const std::string id = "BLKODU " + std::to_string(sale.blkodu) + ": ";
     std::multiset<std::string> seen = invoiced[sale.blkodu];
@@ -73,8 +73,9 @@ std::vector<std::string> store_faults(db::Connection& con, const archive::Record
                        joined(codes_of(sale.dataset)));
   }
   std::set<int64_t> trails;
-  for (const auto& t : archive::TrailStore(folders).list_trails())
-    if (!t.undone) trails.insert(t.blftkodu);
+  for (const auto& f : folders)
+    for (const auto& t : archive::TrailStore(f).list_trails())
+      if (!t.undone) trails.insert(t.blftkodu);
   for (const auto& row : con.execute("SELECT BLKODU FROM FATURA").rows)
     if (!trails.count(row.at(0).as_int())) faults.push_back("izsiz fatura: " + row.at(0).as_text());
   return faults;
@@ -153,7 +154,7 @@ void TransferStore::add(const db::BeklemeRow& r) const { pending()->insert_bekle
 
 std::vector<std::string> TransferStore::faults(const std::vector<db::BeklemeRow>& seeded) const {
   auto con = erp.db.connect();
-  auto out = store_faults(*con, folders, seeded);
+  auto out = store_faults(*con, {folders}, seeded);
   con->close();
   return out;
 }

@@ -29,7 +29,8 @@ db::BeklemeFullRecord full_record(const db::BeklemeRow& r);
 // What a store must hold after any transfer, complete or cut: every product
 // of every seeded sale on exactly one live invoice or still pending; every
 // invoice with its trail; every removed record with its archive copy.
-std::vector<std::string> store_faults(db::Connection& con, const archive::RecordFolders& folders,
+// Each workstation keeps its own local records: `folders` holds them all.
+std::vector<std::string> store_faults(db::Connection& con, const std::vector<archive::RecordFolders>& folders,
                                       const std::vector<db::BeklemeRow>& seeded);
 
 // Where a store lives: enough for another process to open it.
