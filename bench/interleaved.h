@@ -51,6 +51,30 @@ inline std::map<std::string, double> interleaved_medians(const std::vector<Case>
   return out;
 }
 
+// A case whose setting up before each round is not timed; `run` returns
+// false when the round went wrong, which ends the measurement.
+struct PreparedCase {
+  std::string name;
+  std::function<void()> prepare;
+  std::function<bool()> run;
+};
+
+inline std::map<std::string, double> interleaved_prepared_medians(const std::vector<PreparedCase>& cases, int rounds,
+                                                                  Clock clock = Clock::wall) {
+  std::map<std::string, std::vector<double>> samples;
+  for (int r = 0; r < rounds; ++r) {
+    for (const auto& c : cases) {
+      if (c.prepare) c.prepare();
+      const double start = seconds_now(clock);
+      if (!c.run()) return {};
+      samples[c.name].push_back(seconds_now(clock) - start);
+    }
+  }
+  std::map<std::string, double> out;
+  for (auto& [name, v] : samples) out[name] = median(std::move(v));
+  return out;
+}
+
 inline void print_ratio(const std::string& name, double mine, double floor, double goal) {
   std::printf("RATIO %s %.3f goal %.2f\n", name.c_str(), floor > 0 ? mine / floor : 0.0, goal);
   std::fflush(stdout);

@@ -10,26 +10,29 @@
 // confirms a closed transfer once the cash-box list has arrived, the stock
 // warning says yes, the result box is scripted, and the run starts without
 // the pause after the preview. Records have three product lines each.
-// Argument 1 keeps another attachment open on the store, as the point of sale
-// keeps it open in a shop; with 0 every connection opens the file afresh.
-// Runs on the offscreen platform.
-#include <benchmark/benchmark.h>
-
+// Each comparison runs on the sample store and on one grown by 100,000
+// invoices of history, once with another attachment kept open on the store
+// (as the point of sale keeps it in a shop) and once with every connection
+// opening the file afresh; the cases run in turn, round after round, and
+// count by their medians. Runs on the offscreen platform.
 #include <QApplication>
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config_env.h"
 #include "config/db_settings.h"
 #include "db/erp_factory.h"
 #include "db/firebird.h"
-#include "fastest_reporter.h"
+#include "interleaved.h"
 #include "invoice/sale_invoices.h"
 #include "invoice_fixture.h"
+#include "sale_history.h"
 #include "qt_app.h"
 #include "ui/main/app.h"
 #include "ui/main/detail_controller.h"
@@ -58,7 +61,12 @@ db::BeklemeFullRecord full_record(const db::BeklemeRow& r) {
 
 // The store, a settings world pointing the window at it, and the window.
 struct World {
-  World() {
+  explicit World(int history) {
+    for (const ErpEnv* store : {&floor_store, &run_store}) {
+      auto con = store->connect();
+      bench::grow_sale_history(*con, history);
+      con->close();
+    }
     util::Json fb = {{"enabled", true},        {"host", ""},
                      {"database", run_store.db.file().string()}, {"user", "SYSDBA"},
                      {"password", "masterkey"}, {"sube_kodu", "TRG"}};
@@ -117,136 +125,129 @@ struct World {
   int mismatch_windows = 0;
   std::unique_ptr<ui::QorvelApp> app;
   int64_t next_key = 1000;
+
+  std::vector<db::BeklemeRow> fresh_records() {
+    std::vector<db::BeklemeRow> rows;
+    for (int i = 0; i < kRecords; ++i) rows.push_back(record(++next_key));
+    return rows;
+  }
 };
 
-World& world() {
-  static World* w = new World;  // lives for the whole run, like the window
-  return *w;
-}
-
-std::vector<db::BeklemeRow> fresh_records() {
-  std::vector<db::BeklemeRow> rows;
-  for (int i = 0; i < kRecords; ++i) rows.push_back(record(++world().next_key));
-  return rows;
-}
-
-// The point of sale's attachment, when the argument asks for it.
-std::unique_ptr<db::Connection> pos_attachment(const benchmark::State& state, const ErpEnv& store) {
-  return state.range(0) ? store.connect() : nullptr;
-}
-
 // The service as the window builds it for a Firebird source, trails elsewhere.
-void BM_Service(benchmark::State& state) {
-  World& w = world();
-  auto pos = pos_attachment(state, w.floor_store);
+bool service_run(World& w, const std::vector<db::BeklemeRow>& rows) {
   invoice::WolvoxInvoiceService service(w.floor_cfg, std::nullopt, w.floor_cfg.firebird, "firebird",
                                         invoice::default_erp_client_makers(),
                                         invoice::InvoiceServiceEnv{w.floor_folders, nullptr, &w.diag});
-  for (auto _ : state) {
-    state.PauseTiming();
-    const auto rows = fresh_records();
-    state.ResumeTiming();
-    for (const auto& r : rows) {
-      auto res = service.create_from_bekleme(r, std::string("MERKEZ KASA"), true);
-      if (!res.success) state.SkipWithError(res.message.c_str());
+  for (const auto& r : rows) {
+    auto res = service.create_from_bekleme(r, std::string("MERKEZ KASA"), true);
+    if (!res.success) {
+      std::cerr << "service: " << res.message << "\n";
+      return false;
     }
   }
-}
-
-// "Listedekilerin tümünü aktar" on a list of 50 fresh records, up to the result box.
-void BM_Transfer(benchmark::State& state) {
-  World& w = world();
-  auto pos = pos_attachment(state, w.run_store);
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (const auto& r : fresh_records()) w.pending->insert_bekleme_full(full_record(r));
-    w.app->_refresh_list();
-    test::wait_until([] { return false; }, 50);  // let the window settle
-    if (static_cast<int>(w.app->filtered().size()) != kRecords) {
-      state.SkipWithError("list does not show the fresh records");
-      break;
-    }
-    const int64_t invoices = w.run_store.count("FATURA");
-    const size_t boxes = w.prompter.messages().size();
-    state.ResumeTiming();
-    w.app->commands().run(ui::CommandId::create_invoice_bulk);
-    const bool done = test::wait_until([&] { return w.prompter.messages().size() > boxes; }, 600000);
-    state.PauseTiming();
-    const std::string text = done ? w.prompter.messages().back().text.toStdString() : "";
-    const std::string head = "ERP aktarım: " + std::to_string(kRecords) + "/" + std::to_string(kRecords) +
-                             " başarılı.\nBeklemeden silinen: " + std::to_string(kRecords) + "/" +
-                             std::to_string(kRecords);
-    const bool ok = text.rfind(head, 0) == 0 && text.find("Wolvox kontrolü:") != std::string::npos &&
-                    text.find("çalışmadı") == std::string::npos && text.find("uyumsuzluk") == std::string::npos &&
-                    w.mismatch_windows == 0 &&
-                    w.run_store.count("FATURA") == invoices + kRecords && w.run_store.count("BEKLEME_LISTESI") == 0;
-    if (!ok) {
-      std::cerr << text << "\n" << w.diag.str() << "\n";
-      state.SkipWithError("transfer did not write and clear every record");
-      break;
-    }
-    state.ResumeTiming();
-  }
+  return true;
 }
 
 // What a run adds before each invoice: the record's claim (a row lock), its
 // read again and the ERP's answer whether the sale is already invoiced, for
 // the same 50 records on the same store, with the pending list kept open as
 // the window keeps it for one command.
-void BM_Guard(benchmark::State& state) {
-  World& w = world();
-  auto pos = pos_attachment(state, w.run_store);
+bool guard_run(World& w, const std::vector<db::BeklemeRow>& rows) {
   auto erp = db::make_firebird_erp_client(w.pending->settings(), invoice::testing::invoice_settings());
-  for (auto _ : state) {
-    state.PauseTiming();
-    const auto rows = fresh_records();
-    for (const auto& r : rows) w.pending->insert_bekleme_full(full_record(r));
-    std::vector<int64_t> keys;
-    for (const auto& r : rows) keys.push_back(r.blkodu);
-    state.ResumeTiming();
-    {
-      auto keeping = w.pending->keep_connection();
-      std::optional<invoice::SaleInvoiceIndex> index;
-      for (const auto& r : rows) {
-        auto claim = w.pending->claim_bekleme();
-        if (!claim->lock(r.blkodu) || !w.pending->get_bekleme(r.blkodu)) state.SkipWithError("record not claimed");
-        db::Connection& con = *claim->connection();
-        if (!index) index.emplace(*erp, con, keys, erp->sequences().faturahr);
-        if (!index->invoices_of(con, r.blkodu).empty()) state.SkipWithError("fresh record already invoiced");
-        claim->rollback();
-      }
-    }
-    state.PauseTiming();
-    for (const auto& r : rows) w.pending->delete_bekleme(r.blkodu);
-    state.ResumeTiming();
+  std::vector<int64_t> keys;
+  for (const auto& r : rows) keys.push_back(r.blkodu);
+  auto keeping = w.pending->keep_connection();
+  std::optional<invoice::SaleInvoiceIndex> index;
+  for (const auto& r : rows) {
+    auto claim = w.pending->claim_bekleme();
+    if (!claim->lock(r.blkodu) || !w.pending->get_bekleme(r.blkodu)) return false;
+    db::Connection& con = *claim->connection();
+    if (!index) index.emplace(*erp, con, keys, erp->sequences().faturahr);
+    if (!index->invoices_of(con, r.blkodu).empty()) return false;
+    claim->rollback();
   }
+  return true;
 }
 
-BENCHMARK(BM_Service)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Guard)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Transfer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+// "Listedekilerin tümünü aktar" on a list of 50 fresh records, up to the result box.
+struct TransferCase {
+  World& w;
+  int64_t invoices = 0;
+  size_t boxes = 0;
+
+  bool prepare(const std::vector<db::BeklemeRow>& rows) {
+    for (const auto& r : rows) w.pending->insert_bekleme_full(full_record(r));
+    w.app->_refresh_list();
+    test::wait_until([] { return false; }, 50);  // let the window settle
+    invoices = w.run_store.count("FATURA");
+    boxes = w.prompter.messages().size();
+    return static_cast<int>(w.app->filtered().size()) == kRecords;
+  }
+  bool run() {
+    w.app->commands().run(ui::CommandId::create_invoice_bulk);
+    return test::wait_until([&] { return w.prompter.messages().size() > boxes; }, 600000);
+  }
+  bool wrote_and_cleared() const {
+    const std::string text = w.prompter.messages().back().text.toStdString();
+    const std::string n = std::to_string(kRecords) + "/" + std::to_string(kRecords);
+    const bool ok = text.rfind("ERP aktarım: " + n + " başarılı.\nBeklemeden silinen: " + n, 0) == 0 &&
+                    text.find("Wolvox kontrolü:") != std::string::npos &&
+                    text.find("çalışmadı") == std::string::npos && text.find("uyumsuzluk") == std::string::npos &&
+                    w.mismatch_windows == 0 && w.run_store.count("FATURA") == invoices + kRecords &&
+                    w.run_store.count("BEKLEME_LISTESI") == 0;
+    if (!ok) std::cerr << text << "\n" << w.diag.str() << "\n";
+    return ok;
+  }
+};
+
+// One store, with or without the point of sale's attachment: the three cases in turn.
+bool measure(World& w, const std::string& store, bool pos_open, int rounds) {
+  auto floor_pos = pos_open ? w.floor_store.connect() : nullptr;
+  auto run_pos = pos_open ? w.run_store.connect() : nullptr;
+  std::vector<db::BeklemeRow> service_rows, guard_rows, transfer_rows;
+  TransferCase transfer{w};
+  bool listed = true;
+  auto m = bench::interleaved_prepared_medians(
+      {{"service", [&] { service_rows = w.fresh_records(); }, [&] { return service_run(w, service_rows); }},
+       {"guard",
+        [&] {
+          guard_rows = w.fresh_records();
+          for (const auto& r : guard_rows) w.pending->insert_bekleme_full(full_record(r));
+        },
+        [&] { return guard_run(w, guard_rows); }},
+       {"transfer",
+        [&] {
+          for (const auto& r : guard_rows) w.pending->delete_bekleme(r.blkodu);
+          transfer_rows = w.fresh_records();
+          listed = transfer.prepare(transfer_rows);
+        },
+        [&] { return listed && transfer.run() && transfer.wrote_and_cleared(); }}},
+      rounds);
+  if (m.empty()) {
+    std::cerr << "a round on the " << store << " store went wrong\n";
+    return false;
+  }
+  const std::string variant = store + (pos_open ? "_store_kept_open" : "_store_opened_per_connection");
+  for (const auto& [name, t] : m) bench::print_median(variant + " " + name, t);
+  // The run with its guard against the same run without it.
+  const double run = m["transfer"], guard = m["guard"];
+  bench::print_ratio("transfer_guard_" + variant, run, run - guard, 1.10);
+  bench::print_ratio("batch_" + std::to_string(kRecords) + "_records_window_vs_service_" + variant, run,
+                     m["service"], 2.00);
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   test::qt_app();
-  benchmark::Initialize(&argc, argv);
-  world().open_window();  // store, settings and window made outside the timings
-  qorvel::bench::FastestReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* arg : {"1", "0"}) {
-    const double floor = reporter.fastest[std::string("BM_Service/") + arg];
-    const double run = reporter.fastest[std::string("BM_Transfer/") + arg];
-    const double guard = reporter.fastest[std::string("BM_Guard/") + arg];
-    // The run with its guard against the same run without it.
-    if (guard > 0 && run > guard)
-      std::cout << "RATIO transfer_guard_" << (arg[0] == '1' ? "kept" : "opened") << " " << run / (run - guard)
-                << " goal 1.10\n";
-    if (floor > 0 && run > 0)
-      std::cout << "RATIO batch_" << kRecords << "_records_window_vs_service_"
-                << (arg[0] == '1' ? "store_kept_open" : "store_opened_per_connection") << " " << run / floor
-                << " goal 2.00\n";
+  const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 7;
+  bool ok = true;
+  for (const auto& [store, history] : {std::pair<std::string, int>{"sample", 0}, {"grown_100k", 100000}}) {
+    World w(history);  // stores, settings and window made outside the timings
+    w.open_window();
+    for (bool pos_open : {true, false}) ok = measure(w, store, pos_open, rounds) && ok;
   }
-  benchmark::Shutdown();
+  return ok ? 0 : 1;
 }
