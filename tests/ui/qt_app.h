@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <ostream>
 #include <filesystem>
 #include <functional>
@@ -27,9 +28,13 @@ inline QApplication& qt_app() {
 inline bool wait_until(const std::function<bool()>& done, int max_ms = 5000) {
   QElapsedTimer t;
   t.start();
+  // Sleeps between events instead of spinning, which would take a core from
+  // the worker threads being waited for; the tick wakes it to look again.
+  QTimer tick;
+  tick.start(5);
   while (!done()) {
     if (t.elapsed() > max_ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
