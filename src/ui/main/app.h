@@ -19,6 +19,7 @@
 #include "ui/main/app_deps.h"
 #include "ui/main/app_rules.h"
 #include "ui/main/commands.h"
+#include "ui/main/pending_item.h"
 #include "ui/theme/theme.h"
 
 class QCheckBox;
@@ -147,6 +148,7 @@ class QorvelApp : public QMainWindow {
   void register_shell_commands();
   void show_demo_rows();
   void install_list_controllers();
+  void set_rows(std::vector<db::BeklemeRow> rows);
 
   AppDeps deps_;
   db::BeklemeClient* command_client_ = nullptr;
@@ -156,7 +158,11 @@ class QorvelApp : public QMainWindow {
   CommandTable commands_;
   config::AppConfig cfg_;
   config::DbSettingsFile dbf_;
+  // The loaded records with, position for position, what the filter and the
+  // list rows read of them; replaced together by set_rows only.
   std::vector<db::BeklemeRow> rows_;
+  std::vector<SearchKey> search_keys_;
+  std::vector<PendingRowView> row_views_;
   std::vector<size_t> filtered_;  // positions in rows_ of the shown rows
   bool demo_mode_ = false;
   bool balanced_ = false;

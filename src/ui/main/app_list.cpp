@@ -28,47 +28,6 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr int kKeyRole = Qt::UserRole;
-
-int64_t item_key(const QTreeWidgetItem* item) { return item->data(0, kKeyRole).toLongLong(); }
-
-// Fill, text colour and alignment come from the row's look, not from per-cell
-// values: a rebuild then costs little more than the texts themselves.
-class PendingItem final : public QTreeWidgetItem {
- public:
-  PendingItem(const db::BeklemeRow& row, size_t pos) {
-    const auto cells = pending_cells(row);
-    for (int c = 0; c < kPendingColumnCount; ++c) setText(c, qs(cells[static_cast<size_t>(c)]));
-    setData(0, kKeyRole, static_cast<qlonglong>(row.blkodu));
-    const RowLook look = pending_row_look(row, pos);
-    fill_ = QBrush(color(look.fill));
-    muted_ = look.muted;
-  }
-  QVariant data(int column, int role) const override {
-    switch (role) {
-      case Qt::BackgroundRole:
-        return fill_;
-      case Qt::ForegroundRole:
-        return muted_ ? QVariant(QBrush(color(Color::text_muted))) : QVariant();
-      case Qt::TextAlignmentRole:
-        return static_cast<int>(alignment(column) | Qt::AlignVCenter);
-      default:
-        return QTreeWidgetItem::data(column, role);
-    }
-  }
-
- private:
-  static Qt::Alignment alignment(int column) {
-    if (column == 0) return Qt::AlignHCenter;
-    const ColumnDef& def = pending_columns()[static_cast<size_t>(column)];
-    return def.right_aligned ? Qt::AlignRight : Qt::AlignLeft;
-  }
-  QBrush fill_;
-  bool muted_ = false;
-};
-
-QTreeWidgetItem* pending_item(const db::BeklemeRow& row, size_t pos) { return new PendingItem(row, pos); }
-
 }  // namespace
 
 void QorvelApp::_refresh_list(std::optional<int64_t> select_blkodu) {
@@ -96,8 +55,7 @@ void QorvelApp::_refresh_list(std::optional<int64_t> select_blkodu) {
     loaded = client->list_bekleme();
     _enter_demo(false);
   } catch (const std::exception& e) {
-    rows_.clear();
-    filtered_.clear();  // positions into the rows just dropped
+    set_rows({});
     _enter_demo(true);
     show_demo_rows();
     _set_status(QStringLiteral("Bağlantı hatası — demo gösteriliyor"), Tone::error);
@@ -151,15 +109,24 @@ bool QorvelApp::_ensure_bekleme_filter() {
   return true;
 }
 
-void QorvelApp::_load_rows(std::vector<db::BeklemeRow> rows) {
+void QorvelApp::set_rows(std::vector<db::BeklemeRow> rows) {
   rows_ = std::move(rows);
+  filtered_.clear();  // positions into the rows just dropped
+  search_keys_ = search_keys(rows_);
+  row_views_.clear();
+  row_views_.reserve(rows_.size());
+  for (const db::BeklemeRow& row : rows_) row_views_.push_back(pending_row_view(row));
+}
+
+void QorvelApp::_load_rows(std::vector<db::BeklemeRow> rows) {
+  set_rows(std::move(rows));
   _apply_filter();
 }
 
 void QorvelApp::_apply_filter() {
   if (!tree_) return;
   FilterResult result =
-      filter_rows(rows_, search_->text().toStdString(), hide_invoiced_->isChecked());
+      filter_rows(search_keys_, search_->text().toStdString(), hide_invoiced_->isChecked());
   filtered_ = std::move(result.shown);
   filter_info_->setText(qs(result.label));
   _fill_tree();
@@ -179,7 +146,7 @@ void QorvelApp::_fill_tree() {
     tree_->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(filtered_.size()));
-    for (size_t pos = 0; pos < filtered_.size(); ++pos) items.append(pending_item(rows_[filtered_[pos]], pos));
+    for (size_t pos = 0; pos < filtered_.size(); ++pos) items.append(pending_item(row_views_[filtered_[pos]], pos));
     tree_->addTopLevelItems(items);
     tree_->setUpdatesEnabled(true);
   }
@@ -235,7 +202,7 @@ void QorvelApp::_on_select() {
 void QorvelApp::_reselect_bekleme(int64_t blkodu) {
   for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = tree_->topLevelItem(i);
-    if (item_key(item) != blkodu) continue;
+    if (pending_item_key(item) != blkodu) continue;
     {
       const QSignalBlocker block(tree_);
       tree_->clearSelection();

@@ -22,11 +22,9 @@ bool has_products(const db::BeklemeRow& row) {
   return !util::trim(d).empty();  // maybe another white space (U+00A0 …): the full rule
 }
 
-bool matches(const db::BeklemeRow& row, const std::string& q) {
-  if (contains(std::to_string(row.blkodu), q)) return true;
-  for (const std::string* field :
-       {&row.bekleme_adi, &row.carikodu, &row.unvani, &row.fis_notu, &row.fatura_no}) {
-    if (contains(util::to_lower(*field), q)) return true;
+bool matches(const SearchKey& key, const std::string& q) {
+  for (const std::string& field : key.fields) {
+    if (contains(field, q)) return true;
   }
   return false;
 }
@@ -88,16 +86,34 @@ ProductRowLook product_row_look(size_t position, double line_total, bool short_o
   return {position % 2 == 1 ? Color::tree_alt : Color::surface, Color::text};
 }
 
+SearchKey search_key(const db::BeklemeRow& row) {
+  return {{std::to_string(row.blkodu), util::to_lower(row.bekleme_adi), util::to_lower(row.carikodu),
+           util::to_lower(row.unvani), util::to_lower(row.fis_notu), util::to_lower(row.fatura_no)},
+          is_invoiced(row)};
+}
+
+std::vector<SearchKey> search_keys(const std::vector<db::BeklemeRow>& rows) {
+  std::vector<SearchKey> keys;
+  keys.reserve(rows.size());
+  for (const db::BeklemeRow& row : rows) keys.push_back(search_key(row));
+  return keys;
+}
+
 FilterResult filter_rows(const std::vector<db::BeklemeRow>& rows, const std::string& search_text,
+                         bool hide_invoiced) {
+  return filter_rows(search_keys(rows), search_text, hide_invoiced);
+}
+
+FilterResult filter_rows(const std::vector<SearchKey>& keys, const std::string& search_text,
                          bool hide_invoiced) {
   const std::string q = util::to_lower(util::trim(search_text));
   FilterResult result;
   size_t invoiced = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const bool inv = is_invoiced(rows[i]);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const bool inv = keys[i].invoiced;
     if (inv) ++invoiced;
     if (hide_invoiced && inv) continue;
-    if (!q.empty() && !matches(rows[i], q)) continue;
+    if (!q.empty() && !matches(keys[i], q)) continue;
     result.shown.push_back(i);
   }
   const size_t shown = result.shown.size();
@@ -106,9 +122,9 @@ FilterResult filter_rows(const std::vector<db::BeklemeRow>& rows, const std::str
     result.label = "Gösterilen: " + std::to_string(shown) +
                    "  ·  Gizli (aktarılmış): " + std::to_string(invoiced);
   } else if (!q.empty()) {
-    result.label = "Gösterilen: " + std::to_string(shown) + " / " + std::to_string(rows.size());
+    result.label = "Gösterilen: " + std::to_string(shown) + " / " + std::to_string(keys.size());
   } else {
-    result.label = "Toplam: " + std::to_string(rows.size());
+    result.label = "Toplam: " + std::to_string(keys.size());
   }
   return result;
 }

@@ -53,12 +53,24 @@ struct ProductRowLook {
 };
 ProductRowLook product_row_look(size_t position, double line_total, bool short_of_stock);
 
+// What the filter reads of a record: BLKODU, name, customer code, title, note
+// and FATURA_NO lower-cased, and the invoiced test. Made once when the list
+// loads, so that a keystroke lower-cases nothing but its own text.
+struct SearchKey {
+  std::array<std::string, 6> fields;
+  bool invoiced = false;
+};
+SearchKey search_key(const db::BeklemeRow& row);
+std::vector<SearchKey> search_keys(const std::vector<db::BeklemeRow>& rows);
+
 struct FilterResult {
   std::vector<size_t> shown;  // positions in the given rows, in their order; no row is copied
   std::string label;  // "Toplam: n", "Gösterilen: …"
 };
-// Search text (trimmed, lower-cased) over BLKODU, name, customer code, title,
-// note and FATURA_NO; invoiced records dropped when `hide_invoiced`.
+// Search text (trimmed, lower-cased) found in any one field of a key; invoiced
+// records dropped when `hide_invoiced`.
+FilterResult filter_rows(const std::vector<SearchKey>& keys, const std::string& search_text,
+                         bool hide_invoiced);
 FilterResult filter_rows(const std::vector<db::BeklemeRow>& rows, const std::string& search_text,
                          bool hide_invoiced);
 

@@ -1,0 +1,69 @@
+#include "ui/main/pending_item.h"
+
+#include <QTreeWidgetItem>
+
+namespace qorvel::ui {
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Fill, text colour, alignment and key come from the row, not from per-cell
+// values: a rebuild then costs little more than handing over the texts.
+class PendingItem final : public QTreeWidgetItem {
+ public:
+  PendingItem(const PendingRowView& view, size_t position)
+      : key_(view.blkodu), fill_(view.fill[position % 2]), muted_(view.muted) {
+    for (int c = 0; c < kPendingColumnCount; ++c) setText(c, view.cells[static_cast<size_t>(c)]);
+  }
+  QVariant data(int column, int role) const override {
+    switch (role) {
+      case kKeyRole:
+        return column == 0 ? QVariant(static_cast<qlonglong>(key_)) : QVariant();
+      case Qt::BackgroundRole:
+        return fill_;
+      case Qt::ForegroundRole:
+        return muted_ ? QVariant(muted_text()) : QVariant();
+      case Qt::TextAlignmentRole:
+        return static_cast<int>(alignment(column) | Qt::AlignVCenter);
+      default:
+        return QTreeWidgetItem::data(column, role);
+    }
+  }
+
+ private:
+  static const QBrush& muted_text() {
+    static const QBrush brush(color(Color::text_muted));
+    return brush;
+  }
+  static Qt::Alignment alignment(int column) {
+    if (column == 0) return Qt::AlignHCenter;
+    const ColumnDef& def = pending_columns()[static_cast<size_t>(column)];
+    return def.right_aligned ? Qt::AlignRight : Qt::AlignLeft;
+  }
+  int64_t key_;
+  QBrush fill_;
+  bool muted_;
+};
+
+}  // namespace
+
+PendingRowView pending_row_view(const db::BeklemeRow& row) {
+  PendingRowView view;
+  view.blkodu = row.blkodu;
+  const auto cells = pending_cells(row);
+  for (size_t c = 0; c < cells.size(); ++c) view.cells[c] = qs(cells[c]);
+  for (size_t position : {0, 1}) view.fill[position] = QBrush(color(pending_row_look(row, position).fill));
+  view.muted = pending_row_look(row, 0).muted;
+  return view;
+}
+
+QTreeWidgetItem* pending_item(const PendingRowView& view, size_t position) {
+  return new PendingItem(view, position);
+}
+
+int64_t pending_item_key(const QTreeWidgetItem* item) { return item->data(0, kKeyRole).toLongLong(); }
+
+}  // namespace qorvel::ui
