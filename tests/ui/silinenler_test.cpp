@@ -2,10 +2,13 @@
 // removal behind the administrator password, damaged files and legacy roots.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <limits>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "archive/silinenler.h"
@@ -95,7 +98,8 @@ TEST_F(SilinenlerTest, LaysOutMonthsAndRecordsNewestFirst) {
   apply_theme(nullptr, Extent{1366, 768});  // the program's look for the screenshot
   auto w = open_window();
   EXPECT_EQ(w->windowTitle(), "Silinen kayıtlar");
-  EXPECT_EQ(w->size(), QSize(960, 600));
+  EXPECT_GE(w->width(), 1020);
+  EXPECT_EQ(w->height(), 600);
   EXPECT_EQ(w->minimumSize(), QSize(700, 420));
   const QStringList labels = [&] {
     QStringList l;
@@ -132,6 +136,12 @@ TEST_F(SilinenlerTest, LaysOutMonthsAndRecordsNewestFirst) {
   EXPECT_NE(first->background(0), w->records()->topLevelItem(1)->background(0));  // even / odd
   EXPECT_EQ(w->records()->topLevelItem(2)->text(5), "2025-03-09T10:00:00");
   w->show();
+  QApplication::processEvents();
+  // Every column, "Silinme" last, without a sideways scroll.
+  EXPECT_LE(w->records()->header()->length(), w->records()->viewport()->width());
+  EXPECT_FALSE(w->records()->horizontalScrollBar()->isVisible());
+  // Made narrower, the window still lays out whole: the list scrolls instead.
+  EXPECT_LT(w->layout()->minimumSize().width(), w->width() - 200);
   EXPECT_TRUE(w->grab().save(QStringLiteral(QORVEL_TEST_BINARY_DIR "/silinenler.png")));
 }
 

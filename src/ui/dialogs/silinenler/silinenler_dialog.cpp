@@ -7,10 +7,12 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/dialogs/silinenler/silinenler_rows.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/theme_widgets.h"
+#include "ui/theme/tree_columns.h"
 
 namespace qorvel::ui {
 
@@ -49,7 +51,7 @@ SilinenlerDialog::SilinenlerDialog(const Theme& theme, Prompter& prompter, QWidg
                      .frame);
   build_toolbar();
   build_cards();
-  place_window(theme, this, 960, 600, 700, 420);
+  place_window(theme, this, std::max(1020, width_for_all_columns()), 600, 700, 420);
   _refresh_months();
 }
 
@@ -95,6 +97,25 @@ void SilinenlerDialog::build_cards() {
   cards->addWidget(right.frame, 1);
   static_cast<QVBoxLayout*>(layout())->addLayout(cards, 1);
   connect(months_, &QTreeWidget::itemSelectionChanged, this, [this] { _on_month_select(); });
+}
+
+int SilinenlerDialog::width_for_all_columns() {
+  // The window's least width with the records list as wide as its columns, in
+  // the window's own look. The list holds that minimum only for the measure:
+  // a window made narrower later scrolls it sideways.
+  ensurePolished();
+  QWidget* card = records_->parentWidget();
+  const auto relayout = [&] {
+    card->updateGeometry();  // the card's cached size in the row of cards
+    layout()->activate();
+  };
+  records_->setMinimumWidth(tree_columns_min_width(records_) + 2 * records_->frameWidth() +
+                            records_->verticalScrollBar()->sizeHint().width());
+  relayout();
+  const int need = layout()->minimumSize().width();
+  records_->setMinimumWidth(0);
+  relayout();
+  return need;
 }
 
 void SilinenlerDialog::_refresh_months() {

@@ -55,6 +55,7 @@ class SilinenlerDialog : public QDialog {
  private:
   void build_toolbar();
   void build_cards();
+  int width_for_all_columns();
   void fill_records();
   // The selected month name; absent for "Tümü" or no selection.
   std::optional<std::string> selected_month() const;
