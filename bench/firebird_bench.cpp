@@ -1,15 +1,17 @@
 // list_bekleme of 500 records with ~30 KB product lists, against the floor of
 // a minimal loop that fetches the same rows through raw ISC calls; and one
-// attach+detach. Prints the ratios at the end.
-#include <benchmark/benchmark.h>
-
+// attach+detach against the raw calls. Medians of interleaved rounds.
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "db/fb_api.h"
 #include "db/fb_loader.h"
 #include "db/firebird.h"
+#include "interleaved.h"
 #include "support/fb_test_db.h"
 
 namespace {
@@ -64,17 +66,25 @@ void check(const db::FbApi&, const ISC_STATUS* st) {
   if (st[0] == 1 && st[1] != 0) throw std::runtime_error("ISC call failed");
 }
 
+isc_db_handle raw_attach(const std::string& path) {
+  static const std::string dpb = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A',
+                                  isc_dpb_lc_ctype, 4, 'U', 'T', 'F', '8', isc_dpb_password, 9,
+                                  'm', 'a', 's', 't', 'e', 'r', 'k', 'e', 'y'};
+  const db::FbApi& api = db::fb_api();
+  ISC_STATUS_ARRAY st;
+  isc_db_handle dbh = 0;
+  api.isc_attach_database(st, 0, path.c_str(), &dbh, static_cast<short>(dpb.size()), dpb.data());
+  check(api, st);
+  return dbh;
+}
+
 // The floor: attach, one cursor, every column copied into strings, blobs read whole.
 size_t raw_fetch(const std::string& path) {
   const db::FbApi& api = db::fb_api();
   ISC_STATUS_ARRAY st;
-  isc_db_handle dbh = 0;
+  isc_db_handle dbh = raw_attach(path);
   isc_tr_handle tr = 0;
   isc_stmt_handle stmt = 0;
-  std::string dpb = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A',
-                     isc_dpb_lc_ctype, 4, 'U', 'T', 'F', '8', isc_dpb_password, 9, 'm','a','s','t','e','r','k','e','y'};
-  api.isc_attach_database(st, 0, path.c_str(), &dbh, static_cast<short>(dpb.size()), dpb.data());
-  check(api, st);
   static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait, isc_tpb_lock_timeout, 1, 5};
   api.isc_start_transaction(st, &tr, 1, &dbh, static_cast<unsigned short>(sizeof tpb), tpb);
   check(api, st);
@@ -127,72 +137,57 @@ size_t raw_fetch(const std::string& path) {
   return bytes;
 }
 
-void BM_RawIscFetch(benchmark::State& state) {
-  std::string path = store().db.file().string();
-  for (auto _ : state) benchmark::DoNotOptimize(raw_fetch(path));
+void fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::exit(1);
 }
-BENCHMARK(BM_RawIscFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_ListBekleme(benchmark::State& state) {
+// list_bekleme against the raw fetch of the same 500 rows.
+void list_against_raw_fetch(const std::string& path) {
   db::FirebirdClient client(store().settings());
-  for (auto _ : state) {
-    auto rows = client.list_bekleme(kRows);
-    if (rows.size() != kRows) state.SkipWithError("row count");
-    benchmark::DoNotOptimize(rows);
-  }
+  auto list = [&] {
+    if (client.list_bekleme(kRows).size() != kRows) fail("list_bekleme: wrong row count");
+  };
+  auto raw = [&] {
+    if (raw_fetch(path) == 0) fail("raw fetch: no rows");
+  };
+  raw(), list();  // warm caches
+  auto m = bench::interleaved_medians({{"raw ISC fetch", raw}, {"list_bekleme", list}}, 21, bench::Clock::thread_cpu);
+  for (const auto& [name, t] : m) bench::print_median(std::to_string(kRows) + " rows, " + name, t);
+  bench::print_ratio("list_bekleme_500_vs_raw_fetch", m["list_bekleme"], m["raw ISC fetch"], 1.3);
 }
-BENCHMARK(BM_ListBekleme)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_AttachDetachRaw(benchmark::State& state) {
-  std::string path = store().db.file().string();
-  const db::FbApi& api = db::fb_api();
-  std::string dpb = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A',
-                     isc_dpb_lc_ctype, 4, 'U', 'T', 'F', '8', isc_dpb_password, 9, 'm','a','s','t','e','r','k','e','y'};
-  for (auto _ : state) {
-    ISC_STATUS_ARRAY st;
-    isc_db_handle dbh = 0;
-    api.isc_attach_database(st, 0, path.c_str(), &dbh, static_cast<short>(dpb.size()), dpb.data());
-    api.isc_detach_database(st, &dbh);
-  }
-}
-BENCHMARK(BM_AttachDetachRaw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-void BM_AttachDetach(benchmark::State& state) {
+// One attach and detach through the program's layer against the raw calls;
+// a round holds several, as one takes a few milliseconds.
+void attach_against_raw_attach(const std::string& path) {
+  constexpr int kAttaches = 10;
   db::FbConnectParams p = store().db.params();
   p.forced_writes.reset();
-  for (auto _ : state) db::open_firebird(p)->close();
+  auto mine = [&] {
+    for (int i = 0; i < kAttaches; ++i) db::open_firebird(p)->close();
+  };
+  auto raw = [&] {
+    const db::FbApi& api = db::fb_api();
+    for (int i = 0; i < kAttaches; ++i) {
+      ISC_STATUS_ARRAY st;
+      isc_db_handle dbh = raw_attach(path);
+      api.isc_detach_database(st, &dbh);
+    }
+  };
+  raw(), mine();  // warm caches
+  auto m = bench::interleaved_medians({{"raw attach+detach", raw}, {"attach+detach", mine}}, 21,
+                                      bench::Clock::thread_cpu);
+  for (const auto& [name, t] : m) bench::print_median(name, t / kAttaches);
+  bench::print_ratio("attach_detach_vs_raw", m["attach+detach"], m["raw attach+detach"], 1.3);
 }
-BENCHMARK(BM_AttachDetach)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // Wall time suffers from other load on the machine; CPU time of this thread is steadier.
-  void print_ratio(const char* what, const std::string& mine, const std::string& floor, double goal) const {
-    auto a = times_.find(mine), b = times_.find(floor);
-    if (a == times_.end() || b == times_.end() || b->second.first <= 0 || b->second.second <= 0) return;
-    std::printf("%s: %.2fx the floor in wall time (%.2f ms vs %.2f ms), %.2fx in CPU time (%.2f ms vs %.2f ms); "
-                "goal <= %.2fx\n",
-                what, a->second.first / b->second.first, a->second.first, b->second.first,
-                a->second.second / b->second.second, a->second.second, b->second.second, goal);
-  }
-
- private:
-  std::map<std::string, std::pair<double, double>> times_;
-};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  store();  // build the data before timing
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratio("list_bekleme", "BM_ListBekleme/min_time:2.000", "BM_RawIscFetch/min_time:2.000", 1.3);
-  reporter.print_ratio("attach+detach", "BM_AttachDetach/min_time:1.000", "BM_AttachDetachRaw/min_time:1.000", 1.3);
-  benchmark::Shutdown();
+int main() {
+  const std::string path = store().db.file().string();  // the data built before timing
+  // The embedded engine answers in this thread: its CPU clock leaves other
+  // processes' turns on a busy machine out of both sides.
+  list_against_raw_fetch(path);
+  attach_against_raw_attach(path);
   return 0;
 }
