@@ -14,6 +14,10 @@ namespace {
 // FATURA_NO and EVRAK_NO hold at most this many characters.
 constexpr size_t kNumberWidth = 20;
 
+// Another workstation's row may have drawn its key before a mark was taken
+// and commit after it: rows this far below the mark are read again.
+constexpr int64_t kInFlightKeys = 500;
+
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
@@ -98,27 +102,27 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   const size_t prefix_chars = util::utf8_length(prefix);
   if (prefix_chars >= kNumberWidth) return std::nullopt;
   const std::string p(prefix);
-  const std::string mark_key = table + "\x1f" + column + "\x1f" + p;
-  if (auto it = number_marks_.find(mark_key); it != number_marks_.end()) {
-    NumberMark& mark = it->second;
+  const std::string mark_key = marks_scope_ + "\x1f" + table + "\x1f" + column + "\x1f" + p;
+  if (std::optional<NumberMarks::Mark> mark = number_marks_->find(mark_key)) {
     ResultSet still = con.execute("SELECT " + sql_first(1) + " BLKODU FROM " + table + " WHERE " + column + " = ?",
-                                  {mark.number});
+                                  {mark->number});
     if (!still.rows.empty()) {
-      std::optional<Candidate> best = candidate(mark.number, prefix_chars);
+      std::optional<Candidate> best = candidate(mark->number, prefix_chars);
       ResultSet fresh = con.execute("SELECT BLKODU, " + column + " FROM " + table + " WHERE BLKODU > ?",
-                                    {mark.high_key});
+                                    {std::max<int64_t>(mark->high_key - kInFlightKeys, 0)});
       for (const Row& row : fresh.rows) {
-        mark.high_key = std::max(mark.high_key, row.at(0).as_int());
+        mark->high_key = std::max(mark->high_key, row.at(0).as_int());
         const std::string text = util::trim(row.at(1).as_text());
         const std::string head = util::utf8_left(text, prefix_chars);
         if (is_firebird() ? head != p : !util::casefold_equal(head, p)) continue;
         std::optional<Candidate> c = candidate(text, prefix_chars);
         if (c && (!best || greater(*c, *best))) best = c;
       }
-      if (best) mark.number = best->text;
-      return mark.number;
+      if (best) mark->number = best->text;
+      number_marks_->put(mark_key, *mark);
+      return mark->number;
     }
-    number_marks_.erase(it);  // the remembered number is gone: read the prefix again
+    number_marks_->drop(mark_key);  // the remembered number is gone: read the prefix again
   }
   // Prefix taken literally; digits after it sort between "0" and "99…9" in any
   // collation, which keeps longer prefixes ("GRE…" beside "GR") out of the read.
@@ -139,7 +143,7 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   const int64_t high_key = key_mark(con, table, sequence);
   std::optional<Candidate> best = scan_prefix(con, *this, column, table, range, params, prefix_chars);
   if (!best) return std::nullopt;  // nothing to remember: the next read of the prefix is as short
-  number_marks_[mark_key] = NumberMark{best->text, high_key};
+  number_marks_->put(mark_key, {best->text, high_key});
   return best->text;
 }
 

@@ -120,6 +120,45 @@ TEST_F(FbErpClientTest, RememberedNumberFollowsLaterRowsAndDeletions) {
   exec("DELETE FROM STOKHR WHERE BLKODU > 800000");
 }
 
+TEST_F(FbErpClientTest, ClientsSharingMarksReadOnlyWhatCameSinceWithinTheirOwnDatabase) {
+  auto insert = [](db::Connection& con, const char* table, const char* column, const char* gen, const std::string& no) {
+    con.execute(std::string("INSERT INTO ") + table + " (BLKODU, " + column + ") VALUES (GEN_ID(" + gen + ", 1), ?)",
+                {no});
+  };
+  {
+    auto con = open();
+    for (const auto& no : numbered_run("SH%04d", 1, 50)) insert(*con, "FATURA", "FATURA_NO", "FATURA_GEN", no);
+    insert(*con, "STOKHR", "EVRAK_NO", "STOKHR_GEN", "SH0010");
+    con->commit();
+    con->close();
+  }
+  auto marks = std::make_shared<db::NumberMarks>();
+  StatementLog log;
+  auto next_of = [&](const std::string& scope) {
+    auto c = client();
+    c.share_number_marks(marks, scope);
+    RecordingConnection con(open(), log);
+    const std::string next = invoice::next_fatura_no(c, con, "SH0001");
+    con.close();
+    return next;
+  };
+  // Another workstation draws its invoice's key before the first mark is taken and commits after it.
+  auto other = open();
+  insert(*other, "FATURA", "FATURA_NO", "FATURA_GEN", "SH0051");
+  EXPECT_EQ(next_of("store"), "SH0051");
+  const size_t prefix_reads = log.count_containing("ORDER BY");
+  EXPECT_GE(prefix_reads, 2u);  // invoice numbers, stock-move numbers
+  other->commit();
+  other->close();
+  EXPECT_EQ(next_of("store"), "SH0052");
+  EXPECT_EQ(log.count_containing("ORDER BY"), prefix_reads) << "a later client reads only the rows since";
+  // The same marks for another database start afresh.
+  EXPECT_EQ(next_of("another store"), "SH0052");
+  EXPECT_EQ(log.count_containing("ORDER BY"), 2 * prefix_reads);
+  exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SH'");
+  exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'SH'");
+}
+
 TEST_F(FbErpClientTest, SequencesDrawFromGenerators) {
   auto c = client();
   auto con = open();

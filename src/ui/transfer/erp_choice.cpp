@@ -22,4 +22,10 @@ std::unique_ptr<db::ErpClient> erp_client_or_raise(const config::AppConfig& cfg,
   return db::make_sql_erp_client(sql, cfg);
 }
 
+std::string erp_location(const config::AppConfig& cfg, const config::DbSettingsFile& dbf) {
+  if (dbf.bekleme_source() == "firebird") return "firebird\x1f" + cfg.firebird.host + "\x1f" + cfg.firebird.database;
+  const config::SqlSettings sql = dbf.sql_for_erp().value_or(cfg.sql);
+  return "sql\x1f" + sql.server + "\x1f" + sql.database;
+}
+
 }  // namespace qorvel::ui

@@ -14,6 +14,7 @@
 #include "ui/main/app.h"
 #include "ui/transfer/invoice_preview_dialog.h"
 #include "ui/main/pending_rows.h"
+#include "ui/transfer/erp_choice.h"
 #include "ui/transfer/progress_dialog.h"
 #include "ui/prompt/prompter.h"
 #include "ui/transfer/prepare_progress.h"
@@ -347,7 +348,13 @@ std::optional<ErpBackendChoice> TransferController::_require_erp_backend() {
 }
 
 std::unique_ptr<db::ErpClient> TransferController::_erp_client_or_raise() {
-  return deps_.erp_client(app_.cfg(), app_.dbf());
+  auto client = deps_.erp_client(app_.cfg(), app_.dbf());
+  share_number_marks(client.get());
+  return client;
+}
+
+void TransferController::share_number_marks(db::ErpClient* client) {
+  if (client) client->share_number_marks(number_marks_, erp_location(app_.cfg(), app_.dbf()));
 }
 
 db::BeklemeClient* TransferController::bekleme_client_or_box(
@@ -373,7 +380,11 @@ transfer::RunEnv TransferController::run_env(db::BeklemeClient& bekleme,
                                              const ErpBackendChoice& backend) {
   transfer::RunEnv env;
   env.bekleme = &bekleme;
-  env.make_runner = [this, backend] { return deps_.invoice_runner(app_.cfg(), backend); };
+  env.make_runner = [this, backend] {
+    auto runner = deps_.invoice_runner(app_.cfg(), backend);
+    share_number_marks(runner->erp_client());
+    return runner;
+  };
   env.erp_client = [this] { return _erp_client_or_raise(); };
   env.folders = deps_.folders;
   try {

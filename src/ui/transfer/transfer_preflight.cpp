@@ -13,7 +13,7 @@ void TransferController::add_preflight_warnings(std::vector<InvoiceDraft>& draft
                                                 PrepareProgress& progress) {
   if (!deps_.preflight || drafts.empty()) return;
   try {
-    auto client = deps_.erp_client(app_.cfg(), app_.dbf());
+    auto client = _erp_client_or_raise();
     auto con = client->connect();
     invoice::Preflight check(*client, *con, app_.cfg());
     for (auto& d : drafts) {
