@@ -53,12 +53,6 @@ std::optional<std::string> customer_code_error(const std::vector<db::BeklemeRow>
   return "Tek fatura için tüm kayıtların aynı CARIKODU olması gerekir (bulunan: " + list + ").";
 }
 
-std::string money_text(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
 void remove_trail_quietly(const archive::TrailStore& trails, const std::filesystem::path& path) {
   try {
     trails.delete_trail_file(path);
