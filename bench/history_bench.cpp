@@ -120,8 +120,11 @@ void pending_list() {
     }
   };
   list(few), list(many);
+  // Only reads, answered by the embedded engine in this thread: its CPU clock
+  // keeps other processes' turns out of the comparison.
   auto m = bench::interleaved_medians(
-      {{"500 of 500", [&] { list(few); }}, {"500 of 10,000", [&] { list(many); }}}, kRounds);
+      {{"500 of 500", [&] { list(few); }}, {"500 of 10,000", [&] { list(many); }}}, kRounds,
+      bench::Clock::thread_cpu);
   for (const auto& [name, t] : m) bench::print_median("list_bekleme " + name, t);
   bench::print_ratio("list_bekleme_500_of_10000_vs_500_of_500", m["500 of 10,000"], m["500 of 500"], 1.3);
 }
@@ -132,8 +135,10 @@ void next_number_first_call() {
   bench::StoreCopy small(kThousand), grown(kGrown);
   auto small_con = db::open_firebird(small.params());
   auto grown_con = db::open_firebird(grown.params());
-  auto first_call = [](db::Connection& con, const char* expected) {
+  auto first_call = [](db::Connection& con, const char* expected,
+                       const std::shared_ptr<db::NumberMarks>& marks = nullptr) {
     db::FirebirdErpClient fresh([]() -> std::unique_ptr<db::Connection> { return nullptr; });
+    if (marks) fresh.share_number_marks(marks, "store");
     if (invoice::next_fatura_no(fresh, con, "GR0001") != expected) {
       std::fprintf(stderr, "next invoice number: not %s\n", expected);
       std::exit(1);
@@ -145,6 +150,15 @@ void next_number_first_call() {
                                       kRounds);
   for (const auto& [name, t] : m) bench::print_median("next invoice number, first call, " + name, t);
   bench::print_ratio("next_number_first_call_100k_vs_1k", m["100k invoices"], m["1k invoices"], 1.5);
+  // A later command of the window: its fresh client shares the marks of the first.
+  auto small_marks = std::make_shared<db::NumberMarks>(), grown_marks = std::make_shared<db::NumberMarks>();
+  first_call(*small_con, "GR0443", small_marks), first_call(*grown_con, "GR40043", grown_marks);
+  auto later = bench::interleaved_medians(
+      {{"1k invoices", [&] { first_call(*small_con, "GR0443", small_marks); }},
+       {"100k invoices", [&] { first_call(*grown_con, "GR40043", grown_marks); }}},
+      kRounds);
+  for (const auto& [name, t] : later) bench::print_median("next invoice number, later command, " + name, t);
+  bench::print_ratio("next_number_later_command_100k_vs_1k", later["100k invoices"], later["1k invoices"], 1.5);
 }
 
 }  // namespace
