@@ -1,10 +1,12 @@
 #include "db/firebird.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "db/bekleme_filter.h"
 #include "db/fb_loader.h"
+#include "db/newest_keys.h"
 #include "util/errors.h"
 #include "util/text.h"
 
@@ -16,8 +18,6 @@ const char* const kListColumns =
     "BLKODU, BEKLEME_ADI, CARIKODU, FATURA_NO, UNVANI, TOPLAM, DATASET, SUBE_KODU, KDV_DURUMU, FIS_NOTU, "
     "FAT_TARIHI, GENEL_BLOB";
 
-// Keys per IN list of the full-row read (Firebird accepts at most 1500).
-constexpr size_t kKeysPerRead = 500;
 
 bool is_name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
@@ -131,24 +131,31 @@ std::pair<bool, std::string> FirebirdClient::test_connection() {
 std::vector<BeklemeRow> FirebirdClient::list_bekleme(int limit) {
   const std::string& t = table();
   ListFilter f = bekleme_list_filter(filter_mode_, settings_.sube_kodu, parse_kaydeden_list(settings_.kaydeden_filter));
-  // No descending index serves the order: sort the keys alone, then read only
-  // the rows they name, instead of sorting every pending row at full width.
-  std::string keys_sql = "SELECT FIRST " + std::to_string(std::max(limit, 0)) + " BLKODU FROM " + t + f.where +
-                         " ORDER BY BLKODU DESC";
+  // No descending index serves the order: find the newest keys through the
+  // key's index, then read only the rows they name.
   auto conn = connect();
-  ResultSet keys = conn->execute(keys_sql, f.params);
-  std::vector<BeklemeRow> rows;
-  rows.reserve(keys.rows.size());
-  for (size_t start = 0; start < keys.rows.size(); start += kKeysPerRead) {
-    const size_t end = std::min(keys.rows.size(), start + kKeysPerRead);
-    Params params;
-    for (size_t i = start; i < end; ++i) params.push_back(keys.rows[i].at(0));
-    std::vector<std::string> marks(params.size(), "?");
-    ResultSet rs = conn->execute(std::string("SELECT ") + kListColumns + " FROM " + t + " WHERE BLKODU IN (" +
-                                     util::join(marks, ", ") + ") ORDER BY BLKODU DESC",
-                                 params);  // blobs arrive as text while the attachment is open
-    for (size_t i = 0; i < rs.rows.size(); ++i) rows.push_back(listed_row(rs, i));
+  const std::vector<int64_t> keys = newest_keys(*conn, t, f.where, f.params, limit);
+  if (keys.empty()) return {};
+  // Then the rows of the keys' span that pass the same filter: one short
+  // statement, each row put in its key's place rather than sorted again at
+  // full width. A row written between the two reads is left for the next list.
+  std::map<int64_t, size_t> place;
+  for (size_t i = 0; i < keys.size(); ++i) place.emplace(keys[i], i);
+  Params params = f.params;
+  params.emplace_back(place.begin()->first);
+  params.emplace_back(place.rbegin()->first);
+  ResultSet rs = conn->execute(std::string("SELECT ") + kListColumns + " FROM " + t +
+                                   (f.where.empty() ? " WHERE" : f.where + " AND") + " BLKODU BETWEEN ? AND ?",
+                               params);  // blobs arrive as text while the attachment is open
+  std::vector<std::optional<BeklemeRow>> placed(keys.size());
+  for (size_t i = 0; i < rs.rows.size(); ++i) {
+    const auto it = place.find(rs.rows[i].at(0).as_int());
+    if (it != place.end()) placed[it->second] = listed_row(rs, i);
   }
+  std::vector<BeklemeRow> rows;
+  rows.reserve(placed.size());
+  for (auto& r : placed)
+    if (r) rows.push_back(std::move(*r));  // a row removed between the two reads is left out too
   return rows;
 }
 
