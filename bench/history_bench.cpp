@@ -136,9 +136,9 @@ void next_number_first_call() {
   auto small_con = db::open_firebird(small.params());
   auto grown_con = db::open_firebird(grown.params());
   auto first_call = [](db::Connection& con, const char* expected,
-                       const std::shared_ptr<db::NumberMarks>& marks = nullptr) {
+                       const std::shared_ptr<db::ErpMemory>& memory = nullptr) {
     db::FirebirdErpClient fresh([]() -> std::unique_ptr<db::Connection> { return nullptr; });
-    if (marks) fresh.share_number_marks(marks, "store");
+    if (memory) fresh.share_memory(memory, "store");
     if (invoice::next_fatura_no(fresh, con, "GR0001") != expected) {
       std::fprintf(stderr, "next invoice number: not %s\n", expected);
       std::exit(1);
@@ -151,7 +151,7 @@ void next_number_first_call() {
   for (const auto& [name, t] : m) bench::print_median("next invoice number, first call, " + name, t);
   bench::print_ratio("next_number_first_call_100k_vs_1k", m["100k invoices"], m["1k invoices"], 1.5);
   // A later command of the window: its fresh client shares the marks of the first.
-  auto small_marks = std::make_shared<db::NumberMarks>(), grown_marks = std::make_shared<db::NumberMarks>();
+  auto small_marks = std::make_shared<db::ErpMemory>(), grown_marks = std::make_shared<db::ErpMemory>();
   first_call(*small_con, "GR0443", small_marks), first_call(*grown_con, "GR40043", grown_marks);
   auto later = bench::interleaved_medians(
       {{"1k invoices", [&] { first_call(*small_con, "GR0443", small_marks); }},

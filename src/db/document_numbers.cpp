@@ -102,8 +102,8 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   const size_t prefix_chars = util::utf8_length(prefix);
   if (prefix_chars >= kNumberWidth) return std::nullopt;
   const std::string p(prefix);
-  const std::string mark_key = marks_scope_ + "\x1f" + table + "\x1f" + column + "\x1f" + p;
-  if (std::optional<NumberMarks::Mark> mark = number_marks_->find(mark_key)) {
+  const std::string mark_key = database_ + "\x1f" + table + "\x1f" + column + "\x1f" + p;
+  if (std::optional<NumberMarks::Mark> mark = memory_->numbers.find(mark_key)) {
     ResultSet still = con.execute("SELECT " + sql_first(1) + " BLKODU FROM " + table + " WHERE " + column + " = ?",
                                   {mark->number});
     if (!still.rows.empty()) {
@@ -119,10 +119,10 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
         if (c && (!best || greater(*c, *best))) best = c;
       }
       if (best) mark->number = best->text;
-      number_marks_->put(mark_key, *mark);
+      memory_->numbers.put(mark_key, *mark);
       return mark->number;
     }
-    number_marks_->drop(mark_key);  // the remembered number is gone: read the prefix again
+    memory_->numbers.drop(mark_key);  // the remembered number is gone: read the prefix again
   }
   // Prefix taken literally; digits after it sort between "0" and "99…9" in any
   // collation, which keeps longer prefixes ("GRE…" beside "GR") out of the read.
@@ -143,7 +143,7 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   const int64_t high_key = key_mark(con, table, sequence);
   std::optional<Candidate> best = scan_prefix(con, *this, column, table, range, params, prefix_chars);
   if (!best) return std::nullopt;  // nothing to remember: the next read of the prefix is as short
-  number_marks_->put(mark_key, {best->text, high_key});
+  memory_->numbers.put(mark_key, {best->text, high_key});
   return best->text;
 }
 

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/number_marks.h"
+#include "db/erp_memory.h"
 #include "db/value.h"
 
 namespace qorvel::db {
@@ -179,12 +179,14 @@ class ErpClient {
   std::optional<std::string> highest_document_number(Connection& con, const std::string& column,
                                                      const std::string& table, const std::string& sequence,
                                                      std::string_view prefix);
-  // Uses marks shared with the other clients of the database that `scope`
-  // names (its location), kept by the caller for as long as it likes.
-  void share_number_marks(std::shared_ptr<NumberMarks> marks, std::string scope) {
-    number_marks_ = std::move(marks);
-    marks_scope_ = std::move(scope);
+  // Remembers into `memory`, shared with the other clients the caller keeps
+  // it for; `database` names where this client writes (its location).
+  void share_memory(std::shared_ptr<ErpMemory> memory, std::string database) {
+    memory_ = std::move(memory);
+    database_ = std::move(database);
   }
+  SaleLines& sale_lines() { return memory_->sale_lines; }
+  const std::string& database_name() const { return database_; }
   // A key at least as high as every key the table holds now.
   int64_t key_mark(Connection& con, const std::string& table, const std::string& sequence);
   // Full pending record from the pending list when the client offers it (SQL
@@ -211,9 +213,9 @@ class ErpClient {
   std::vector<InvoiceRef> find_invoices_with_prefix(std::string_view prefix);
 
  protected:
-  // By scope, table, column and prefix; the client's own until shared.
-  std::shared_ptr<NumberMarks> number_marks_ = std::make_shared<NumberMarks>();
-  std::string marks_scope_;
+  // The client's own until shared.
+  std::shared_ptr<ErpMemory> memory_ = std::make_shared<ErpMemory>();
+  std::string database_;
 
   // Runs f on the given connection, or on an own one that is rolled back (only
   // reads run this way) and closed afterwards, also when f throws.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/firebird_erp.h"
+#include "invoice/sale_line_span.h"
 #include "util/text.h"
 
 namespace qorvel::invoice {
@@ -40,13 +41,38 @@ SaleInvoiceIndex::SaleInvoiceIndex(db::ErpClient& client, db::Connection& con, c
     : client_(client) {
   since_ = highest_line_key(client, con, line_generator);
   find_unseen(con, in_flight);
+  const int64_t from = std::max<int64_t>(since_ - lookback, 0);
+  const std::set<int64_t> wanted(keys.begin(), keys.end());
   // The window ends where each record's own read begins, so no line counts twice.
-  const LineRange window{std::max<int64_t>(since_ - lookback, 0), recent_from_, {}};
-  for (size_t i = 0; i < keys.size(); i += kKeysPerQuery) {
-    const size_t end = std::min(keys.size(), i + kKeysPerQuery);
-    ByKey part = read(con, window, {keys.begin() + i, keys.begin() + end});
-    for (auto& [k, list] : part) known_[k] = std::move(list);
+  const SaleLineCounts counts =
+      client.sale_lines().with_span(client.database_name(), [&](db::SaleLines::Span& span) {
+        bring_span_up_to(client, con, span, from, since_, in_flight);
+        return sale_lines_in(span, wanted, recent_from_);
+      });
+  std::set<int64_t> invoices;
+  for (const auto& [sale, of_sale] : counts)
+    for (const auto& [invoice, lines] : of_sale) invoices.insert(invoice);
+  const std::map<int64_t, std::string> live = live_invoices(con, invoices);
+  for (const auto& [sale, of_sale] : counts)
+    for (const auto& [invoice, lines] : of_sale)
+      if (auto it = live.find(invoice); it != live.end()) known_[sale].push_back({invoice, it->second, lines});
+}
+
+std::map<int64_t, std::string> SaleInvoiceIndex::live_invoices(db::Connection& con,
+                                                               const std::set<int64_t>& invoices) const {
+  std::map<int64_t, std::string> live;
+  const std::vector<int64_t> all(invoices.begin(), invoices.end());
+  for (size_t i = 0; i < all.size(); i += kKeysPerQuery) {
+    const size_t end = std::min(all.size(), i + kKeysPerQuery);
+    const db::Params params(all.begin() + static_cast<std::ptrdiff_t>(i), all.begin() + static_cast<std::ptrdiff_t>(end));
+    const db::ResultSet rs = con.execute(
+        "SELECT BLKODU, FATURA_NO FROM " + client_.table_sql("FATURA") + " WHERE BLKODU IN (" +
+            util::join(std::vector<std::string>(params.size(), "?"), ", ") +
+            ") AND COALESCE(IPTAL, 0) = 0 AND COALESCE(SILINDI, 0) = 0",
+        params);
+    for (const db::Row& row : rs.rows) live[row.at(0).as_int()] = util::trim(row.at(1).as_text());
   }
+  return live;
 }
 
 void SaleInvoiceIndex::find_unseen(db::Connection& con, int64_t in_flight) {
@@ -80,10 +106,6 @@ SaleInvoiceIndex::ByKey SaleInvoiceIndex::read(db::Connection& con, const LineRa
   const auto [lowest, highest] = std::minmax_element(texts.begin(), texts.end());
   db::Params params{lines.after};
   std::string where = "H.BLKODU > ?";
-  if (lines.upto) {
-    where += " AND H.BLKODU <= ?";
-    params.emplace_back(*lines.upto);
-  }
   if (!lines.also.empty()) {
     where = "(" + where + " OR H.BLKODU IN (" + util::join(std::vector<std::string>(lines.also.size(), "?"), ", ") +
             "))";
@@ -117,7 +139,7 @@ SaleInvoiceIndex::ByKey SaleInvoiceIndex::read(db::Connection& con, const LineRa
 std::vector<SaleInvoice> SaleInvoiceIndex::invoices_of(db::Connection& con, int64_t bekleme_blkodu) {
   std::vector<SaleInvoice> found;
   if (auto it = known_.find(bekleme_blkodu); it != known_.end()) found = it->second;
-  ByKey recent = read(con, {recent_from_, std::nullopt, unseen_}, {bekleme_blkodu});
+  ByKey recent = read(con, {recent_from_, unseen_}, {bekleme_blkodu});
   for (const auto& inv : recent[bekleme_blkodu]) add_found(found, inv);
   return found;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // Which live ERP invoices already hold a pending sale: their lines carry the
-// sale's key in EKBILGI_1. No index serves that column, so a run reads the
-// lines of a bounded window of recent line keys once (through the primary
-// key) and, for each record it claims, only the lines written since.
+// sale's key in EKBILGI_1. No index serves that column, so a run looks over a
+// bounded window of recent line keys (read through the primary key, and only
+// in part when its client shares what earlier runs read) and, for each record
+// it claims, over the lines written since.
 #include <cstdint>
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,14 +44,15 @@ class SaleInvoiceIndex {
 
  private:
   using ByKey = std::map<int64_t, std::vector<SaleInvoice>>;
-  // Lines after `after` (up to `upto` when set), and the lines of `also`.
+  // Lines after `after`, and the lines of `also`.
   struct LineRange {
     int64_t after = 0;
-    std::optional<int64_t> upto;
     std::vector<int64_t> also;
   };
   ByKey read(db::Connection& con, const LineRange& lines, const std::vector<int64_t>& keys) const;
   void find_unseen(db::Connection& con, int64_t in_flight);
+  // FATURA_NO of those invoices that are neither cancelled nor deleted.
+  std::map<int64_t, std::string> live_invoices(db::Connection& con, const std::set<int64_t>& invoices) const;
 
   db::ErpClient& client_;
   int64_t since_ = 0;        // highest line key when the window was read

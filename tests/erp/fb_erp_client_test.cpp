@@ -132,11 +132,11 @@ TEST_F(FbErpClientTest, ClientsSharingMarksReadOnlyWhatCameSinceWithinTheirOwnDa
     con->commit();
     con->close();
   }
-  auto marks = std::make_shared<db::NumberMarks>();
+  auto memory = std::make_shared<db::ErpMemory>();
   StatementLog log;
   auto next_of = [&](const std::string& scope) {
     auto c = client();
-    c.share_number_marks(marks, scope);
+    c.share_memory(memory, scope);
     RecordingConnection con(open(), log);
     const std::string next = invoice::next_fatura_no(c, con, "SH0001");
     con.close();

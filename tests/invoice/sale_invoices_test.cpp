@@ -82,5 +82,30 @@ TEST_F(SaleInvoicesTest, LineCommittedAfterTheWindowWithAnEarlierKeyIsFound) {
   }
 }
 
+TEST_F(SaleInvoicesTest, LaterRunsStartFromTheLinesEarlierRunsRead) {
+  auto con = db.connect();
+  auto late = db.connect();
+  filler(*con, 10);
+  write(*con, 99, "GR1");
+  con->commit();
+  // Another workstation draws its keys before the first run and commits after it.
+  write(*late, 88, "GR-LATE");
+  {
+    SaleInvoiceIndex first(client, *con, {99, 88, 31}, "FATURAHR_GEN", /*lookback=*/1000, /*in_flight=*/50);
+    EXPECT_EQ(numbers(first.invoices_of(*con, 99)), (std::vector<std::string>{"GR1/1"}));
+  }
+  late->commit();
+  late->close();
+  write(*con, 31, "GR2");
+  con->execute("UPDATE FATURA SET IPTAL = 1 WHERE FATURA_NO = 'GR1'");
+  con->commit();
+  // The second run reads only the new lines and the band below the first run's mark.
+  SaleInvoiceIndex second(client, *con, {99, 88, 31}, "FATURAHR_GEN", /*lookback=*/1000, /*in_flight=*/50);
+  EXPECT_TRUE(second.invoices_of(*con, 99).empty()) << "cancelled since the first run";
+  EXPECT_EQ(numbers(second.invoices_of(*con, 31)), (std::vector<std::string>{"GR2/1"}));
+  EXPECT_EQ(numbers(second.invoices_of(*con, 88)), (std::vector<std::string>{"GR-LATE/1"}));
+  con->close();
+}
+
 }  // namespace
 }  // namespace qorvel::invoice::testing

@@ -349,12 +349,12 @@ std::optional<ErpBackendChoice> TransferController::_require_erp_backend() {
 
 std::unique_ptr<db::ErpClient> TransferController::_erp_client_or_raise() {
   auto client = deps_.erp_client(app_.cfg(), app_.dbf());
-  share_number_marks(client.get());
+  share_memory(client.get());
   return client;
 }
 
-void TransferController::share_number_marks(db::ErpClient* client) {
-  if (client) client->share_number_marks(number_marks_, erp_location(app_.cfg(), app_.dbf()));
+void TransferController::share_memory(db::ErpClient* client) {
+  if (client) client->share_memory(erp_memory_, erp_location(app_.cfg(), app_.dbf()));
 }
 
 db::BeklemeClient* TransferController::bekleme_client_or_box(
@@ -382,7 +382,7 @@ transfer::RunEnv TransferController::run_env(db::BeklemeClient& bekleme,
   env.bekleme = &bekleme;
   env.make_runner = [this, backend] {
     auto runner = deps_.invoice_runner(app_.cfg(), backend);
-    share_number_marks(runner->erp_client());
+    share_memory(runner->erp_client());
     return runner;
   };
   env.erp_client = [this] { return _erp_client_or_raise(); };

@@ -112,8 +112,8 @@ class TransferController : public QObject {
 
  private:
   std::ostream& diag() const;
-  // Lets the client number invoices from the marks of earlier commands.
-  void share_number_marks(db::ErpClient* client);
+  // Lets the client start from what earlier commands' clients read.
+  void share_memory(db::ErpClient* client);
   db::BeklemeClient* bekleme_client_or_box(const QString& title, const QString& prefix);
   // One pending-list client and connection per command (re-reads, claims,
   // archive, removal), closed when the command ends.
@@ -163,8 +163,8 @@ class TransferController : public QObject {
   } command_;
   std::string last_summary_;
   QWidget* result_window_ = nullptr;
-  // Highest document numbers found by earlier commands of this window.
-  std::shared_ptr<db::NumberMarks> number_marks_ = std::make_shared<db::NumberMarks>();
+  // Numbers and invoice lines read by earlier commands of this window.
+  std::shared_ptr<db::ErpMemory> erp_memory_ = std::make_shared<db::ErpMemory>();
 };
 
 }  // namespace qorvel::ui

@@ -1,0 +1,75 @@
+#pragma once
+// What the ERP clients of one program run remember between commands, so that
+// a new client reads only rows written since an earlier one read its part:
+// the highest document numbers and the invoice lines that carry a pending
+// sale. The entries are keyed by the database they came from.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace qorvel::db {
+
+// Highest document numbers already found, each with the highest row key
+// read when it was found.
+class NumberMarks {
+ public:
+  struct Mark {
+    std::string number;
+    int64_t high_key = 0;
+  };
+
+  std::optional<Mark> find(const std::string& key) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    auto it = marks_.find(key);
+    if (it == marks_.end()) return std::nullopt;
+    return it->second;
+  }
+  void put(const std::string& key, Mark mark) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    marks_[key] = std::move(mark);
+  }
+  void drop(const std::string& key) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    marks_.erase(key);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, Mark> marks_;
+};
+
+// Invoice lines (FATURAHR) already read, by line key: the pending sale each
+// carries in EKBILGI_1 and its invoice.
+class SaleLines {
+ public:
+  struct Line {
+    int64_t sale = 0;
+    int64_t invoice = 0;
+  };
+  // Lines with keys above `from` and up to `upto` were read.
+  struct Span {
+    int64_t from = 0;
+    int64_t upto = 0;
+    std::map<int64_t, Line> lines;
+  };
+
+  // Runs f on the database's span, alone.
+  template <class F>
+  auto with_span(const std::string& database, F&& f) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return f(spans_[database]);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, Span> spans_;
+};
+
+struct ErpMemory {
+  NumberMarks numbers;
+  SaleLines sale_lines;
+};
+
+}  // namespace qorvel::db
