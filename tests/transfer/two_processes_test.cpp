@@ -2,10 +2,14 @@
 // a process of its own with its own local records, both on one store file
 // (the engine in the mode in which processes share a database file, as a
 // server would serve the two). One goes through the list forwards, the other
-// backwards, so they meet on the same records.
+// backwards, so they meet on the same records. Every process that opens the
+// file, this one included, must run the engine in that mode with the same
+// lock folder: the suite has a binary of its own, set up before any attach.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "child_process.h"
 #include "transfer_fixture.h"
@@ -21,17 +25,28 @@ constexpr const char* kEngineRoot = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
 constexpr int kRecords = 30;
 
 // An engine folder like the system's whose processes share database files,
-// with locks of its own.
-struct SharedFileEngine {
-  SharedFileEngine() {
+// with locks of its own; this process and its children use it.
+class SharedFileEngine : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!fs::is_directory(kEngineRoot)) return;
+    root_ = std::make_unique<TempDir>("qorvel-fbroot");
+    locks_ = std::make_unique<TempDir>("qorvel-fblock");
     for (const auto& entry : fs::directory_iterator(kEngineRoot))
       if (entry.path().filename() != "firebird.conf")
-        fs::create_symlink(entry.path(), root.path() / entry.path().filename());
-    std::ofstream(root.path() / "firebird.conf") << "ServerMode = SuperClassic\n";
+        fs::create_symlink(entry.path(), root_->path() / entry.path().filename());
+    std::ofstream(root_->path() / "firebird.conf") << "ServerMode = SuperClassic\n";
+    ::setenv("FIREBIRD", root_->path().c_str(), 1);
+    ::setenv("FIREBIRD_LOCK", locks_->path().c_str(), 1);
   }
-  TempDir root{"qorvel-fbroot"};
-  TempDir locks{"qorvel-fblock"};
+  static bool ready() { return std::getenv("FIREBIRD_LOCK") != nullptr; }
+  static fs::path locks() { return std::getenv("FIREBIRD_LOCK"); }
+
+ private:
+  std::unique_ptr<TempDir> root_, locks_;
 };
+
+[[maybe_unused]] const auto* const kEngine = ::testing::AddGlobalTestEnvironment(new SharedFileEngine);
 
 std::vector<std::string> child_args(const StoreFiles& files, bool shared, const std::vector<int64_t>& keys) {
   std::vector<std::string> args = {QORVEL_TRANSFER_CRASH_CHILD, files.db.string(), files.app.string(), "batch",
@@ -41,8 +56,7 @@ std::vector<std::string> child_args(const StoreFiles& files, bool shared, const 
 }
 
 TEST(TwoWorkstations, SameRecordsAtOneMomentAreInvoicedOnce) {
-  if (!fs::is_directory(kEngineRoot)) GTEST_SKIP() << "no system Firebird engine folder at " << kEngineRoot;
-  SharedFileEngine engine;
+  if (!SharedFileEngine::ready()) GTEST_SKIP() << "no system Firebird engine folder at " << kEngineRoot;
   for (bool shared : {true, false}) {
     SCOPED_TRACE(shared ? "pending list in the invoice's transaction" : "pending list beside the ERP");
     TransferStore store;
@@ -55,11 +69,8 @@ TEST(TwoWorkstations, SameRecordsAtOneMomentAreInvoicedOnce) {
       store.add(rows.back());
       keys.push_back(k);
     }
-    const fs::path go = engine.locks.path() / (shared ? "go-shared" : "go-separate");
-    const std::vector<std::pair<std::string, std::string>> env = {
-        {"FIREBIRD", engine.root.path().string()},
-        {"FIREBIRD_LOCK", engine.locks.path().string()},
-        {"QORVEL_CHILD_GO", go.string()}};
+    const fs::path go = SharedFileEngine::locks() / (shared ? "go-shared" : "go-separate");
+    const std::vector<std::pair<std::string, std::string>> env = {{"QORVEL_CHILD_GO", go.string()}};
     ChildProcess forwards(child_args(store.files, shared, keys), env);
     ChildProcess backwards(child_args(second, shared, {keys.rbegin(), keys.rend()}), env);
     std::ofstream(go).close();
