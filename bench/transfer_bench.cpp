@@ -123,6 +123,7 @@ struct World {
   ui::ScriptedPrompter prompter;
   std::ostringstream diag;
   int mismatch_windows = 0;
+  std::shared_ptr<db::ErpMemory> guard_memory = std::make_shared<db::ErpMemory>();
   std::unique_ptr<ui::QorvelApp> app;
   int64_t next_key = 1000;
 
@@ -154,6 +155,7 @@ bool service_run(World& w, const std::vector<db::BeklemeRow>& rows) {
 // the window keeps it for one command.
 bool guard_run(World& w, const std::vector<db::BeklemeRow>& rows) {
   auto erp = db::make_firebird_erp_client(w.pending->settings(), invoice::testing::invoice_settings());
+  erp->share_memory(w.guard_memory, "store");  // as the window's runs share what they read
   std::vector<int64_t> keys;
   for (const auto& r : rows) keys.push_back(r.blkodu);
   auto keeping = w.pending->keep_connection();
