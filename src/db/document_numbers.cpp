@@ -1,7 +1,9 @@
 // The highest stored document number of a literal prefix followed only by
 // digits, read through the number column's index.
 #include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "db/erp_client.h"
 #include "db/firebird_erp.h"
@@ -15,8 +17,24 @@ namespace {
 constexpr size_t kNumberWidth = 20;
 
 // Another workstation's row may have drawn its key before a mark was taken
-// and commit after it: rows this far below the mark are read again.
+// and commit after it: keys this far below the mark that held no visible row
+// are looked up again, up to this many of them.
 constexpr int64_t kInFlightKeys = 500;
+constexpr size_t kMaxUnseen = 100;
+
+// Keeps the mark's keys above `after` that no row in `seen` holds, within the
+// band below its high key.
+void keep_unseen(NumberMarks::Mark& mark, int64_t after, const std::set<int64_t>& seen) {
+  const int64_t band = mark.high_key - kInFlightKeys;
+  std::vector<int64_t> unseen;
+  for (int64_t k : mark.unseen)
+    if (k > band && !seen.count(k)) unseen.push_back(k);
+  for (int64_t k = std::max(after, band) + 1; k <= mark.high_key && unseen.size() <= kMaxUnseen; ++k)
+    if (!seen.count(k)) unseen.push_back(k);
+  mark.whole_band = unseen.size() > kMaxUnseen;
+  if (mark.whole_band) unseen.clear();
+  mark.unseen = std::move(unseen);
+}
 
 bool all_digits(std::string_view s) {
   if (s.empty()) return false;
@@ -108,9 +126,17 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
                                   {mark->number});
     if (!still.rows.empty()) {
       std::optional<Candidate> best = candidate(mark->number, prefix_chars);
-      ResultSet fresh = con.execute("SELECT BLKODU, " + column + " FROM " + table + " WHERE BLKODU > ?",
-                                    {std::max<int64_t>(mark->high_key - kInFlightKeys, 0)});
+      const int64_t after = mark->whole_band ? mark->high_key - kInFlightKeys : mark->high_key;
+      std::string where = "BLKODU > ?";
+      Params keys{after};
+      if (!mark->unseen.empty()) {
+        where += " OR BLKODU IN (" + util::join(std::vector<std::string>(mark->unseen.size(), "?"), ", ") + ")";
+        keys.insert(keys.end(), mark->unseen.begin(), mark->unseen.end());
+      }
+      ResultSet fresh = con.execute("SELECT BLKODU, " + column + " FROM " + table + " WHERE " + where, keys);
+      std::set<int64_t> seen;
       for (const Row& row : fresh.rows) {
+        seen.insert(row.at(0).as_int());
         mark->high_key = std::max(mark->high_key, row.at(0).as_int());
         const std::string text = util::trim(row.at(1).as_text());
         const std::string head = util::utf8_left(text, prefix_chars);
@@ -119,6 +145,7 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
         if (c && (!best || greater(*c, *best))) best = c;
       }
       if (best) mark->number = best->text;
+      keep_unseen(*mark, after, seen);
       memory_->numbers.put(mark_key, *mark);
       return mark->number;
     }
@@ -139,11 +166,20 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   range += " AND " + column + " >= ? AND " + column + " <= ?";
   params.emplace_back(p + "0");
   params.emplace_back(p + std::string(kNumberWidth - prefix_chars, '9'));
-  // The key mark first: a row written meanwhile is then read again, never lost.
-  const int64_t high_key = key_mark(con, table, sequence);
+  // The key mark and the keys just below it first: a row written meanwhile is
+  // then read again, never lost.
+  NumberMarks::Mark mark;
+  mark.high_key = key_mark(con, table, sequence);
+  std::set<int64_t> seen;
+  for (const Row& row : con.execute("SELECT BLKODU FROM " + table + " WHERE BLKODU > ? AND BLKODU <= ?",
+                                    {mark.high_key - kInFlightKeys, mark.high_key})
+                            .rows)
+    seen.insert(row.at(0).as_int());
   std::optional<Candidate> best = scan_prefix(con, *this, column, table, range, params, prefix_chars);
   if (!best) return std::nullopt;  // nothing to remember: the next read of the prefix is as short
-  memory_->numbers.put(mark_key, {best->text, high_key});
+  mark.number = best->text;
+  keep_unseen(mark, mark.high_key - kInFlightKeys, seen);
+  memory_->numbers.put(mark_key, mark);
   return best->text;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qorvel::db {
 
@@ -18,6 +19,11 @@ class NumberMarks {
   struct Mark {
     std::string number;
     int64_t high_key = 0;
+    // Keys just below high_key that no visible row held when read: another
+    // workstation's row may still commit there. Too many to name: the whole
+    // band below high_key is read again instead.
+    std::vector<int64_t> unseen;
+    bool whole_band = false;
   };
 
   std::optional<Mark> find(const std::string& key) const {

@@ -5,7 +5,6 @@
 // in part when its client shares what earlier runs read) and, for each record
 // it claims, over the lines written since.
 #include <cstdint>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
