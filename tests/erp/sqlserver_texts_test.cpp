@@ -103,13 +103,15 @@ TEST(SqlServerTexts, DocumentNumbersReadOnlyTheLiteralPrefixThroughARange) {
   SqlNamingClient c;
   SilentConnection con(c.log);
   c.collect_document_numbers(con, "G[_");
-  ASSERT_EQ(c.log.size(), 4u);
+  // Per table: the key mark, the keys just below it, the prefix's numbers.
+  ASSERT_EQ(c.log.size(), 6u);
   const std::string range = "FATURA_NO LIKE ? ESCAPE '!' AND FATURA_NO >= ? AND FATURA_NO <= ?";
   EXPECT_EQ(c.log[0].first, "SELECT MAX(BLKODU) FROM [ERP9]..FATURA");
-  EXPECT_EQ(c.log[1].first, "SELECT TOP 16 FATURA_NO FROM [ERP9]..FATURA WHERE " + range +
+  EXPECT_EQ(c.log[1].first, "SELECT BLKODU FROM [ERP9]..FATURA WHERE BLKODU > ? AND BLKODU <= ?");
+  EXPECT_EQ(c.log[2].first, "SELECT TOP 16 FATURA_NO FROM [ERP9]..FATURA WHERE " + range +
                                 " AND LEN(FATURA_NO) <= ? ORDER BY LEN(FATURA_NO) DESC, FATURA_NO DESC");
-  EXPECT_EQ(c.log[1].second, (db::Params{"G![!_%", "G[_0", "G[_" + std::string(17, '9'), 20}));
-  EXPECT_NE(c.log[3].first.find("FROM [ERP21]..STOKHR WHERE EVRAK_NO LIKE ? ESCAPE '!'"), std::string::npos);
+  EXPECT_EQ(c.log[2].second, (db::Params{"G![!_%", "G[_0", "G[_" + std::string(17, '9'), 20}));
+  EXPECT_NE(c.log[5].first.find("FROM [ERP21]..STOKHR WHERE EVRAK_NO LIKE ? ESCAPE '!'"), std::string::npos);
 }
 
 TEST(SqlServerTexts, NotFoundMessageNamesBothDatabases) {
