@@ -1,6 +1,9 @@
 #include "db/fb_connection.h"
 
 #include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +65,7 @@ class FbStatement : public Statement {
  public:
   FbStatement(std::shared_ptr<FbSession> session, const std::string& sql);
   ResultSet execute(const Params& params) override;
+  bool plain_select() const { return type_ == isc_info_sql_stmt_select; }
 
  private:
   void describe(const std::string& sql);
@@ -218,16 +222,43 @@ ResultSet FbStatement::execute(const Params& params) {
 class FbConnection : public Connection {
  public:
   explicit FbConnection(std::shared_ptr<FbSession> session) : session_(std::move(session)) {}
-  ~FbConnection() override { session_->close(); }
+  ~FbConnection() override {
+    selects_.clear();
+    session_->close();
+  }
   std::unique_ptr<Statement> prepare(const std::string& sql) override {
     return std::make_unique<FbStatement>(session_, sql);
   }
-  void commit() override { session_->commit(); }
-  void rollback() override { session_->rollback(); }
-  void close() override { session_->close(); }
+  // Reads asked again within one transaction (lookups per product, per
+  // record) reuse their prepared statement: preparing costs more than a
+  // short read. Kept only until the transaction ends, so that no prepared
+  // statement holds a table's metadata beyond it.
+  ResultSet execute(const std::string& sql, const Params& params) override {
+    auto it = selects_.find(sql);
+    if (it == selects_.end()) {
+      auto stmt = std::make_unique<FbStatement>(session_, sql);
+      if (!stmt->plain_select() || selects_.size() >= kKeptSelects) return stmt->execute(params);
+      it = selects_.emplace(sql, std::move(stmt)).first;
+    }
+    return it->second->execute(params);
+  }
+  void commit() override {
+    selects_.clear();
+    session_->commit();
+  }
+  void rollback() override {
+    selects_.clear();
+    session_->rollback();
+  }
+  void close() override {
+    selects_.clear();
+    session_->close();
+  }
 
  private:
+  static constexpr size_t kKeptSelects = 64;
   std::shared_ptr<FbSession> session_;
+  std::map<std::string, std::unique_ptr<FbStatement>> selects_;
 };
 
 void add_dpb_text(std::string& dpb, char tag, const std::string& value) {
