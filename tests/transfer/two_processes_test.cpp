@@ -71,10 +71,15 @@ TEST(TwoWorkstations, SameRecordsAtOneMomentAreInvoicedOnce) {
     }
     const fs::path go = SharedFileEngine::locks() / (shared ? "go-shared" : "go-separate");
     const std::vector<std::pair<std::string, std::string>> env = {{"QORVEL_CHILD_GO", go.string()}};
+    // An attachment held meanwhile keeps the engine's shared lock table in
+    // place: two processes attaching at one moment to a file nobody holds
+    // could each set up a table of their own.
+    auto holder = store.erp.connect();
     ChildProcess forwards(child_args(store.files, shared, keys), env);
     ChildProcess backwards(child_args(second, shared, {keys.rbegin(), keys.rend()}), env);
     std::ofstream(go).close();
     const ChildExit a = forwards.finish(), b = backwards.finish();
+    holder->close();
     ASSERT_EQ(a.code, 0) << a.out;
     ASSERT_EQ(b.code, 0) << b.out;
 
