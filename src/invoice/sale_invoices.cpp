@@ -64,7 +64,8 @@ std::map<int64_t, std::string> SaleInvoiceIndex::live_invoices(db::Connection& c
   const std::vector<int64_t> all(invoices.begin(), invoices.end());
   for (size_t i = 0; i < all.size(); i += kKeysPerQuery) {
     const size_t end = std::min(all.size(), i + kKeysPerQuery);
-    const db::Params params(all.begin() + static_cast<std::ptrdiff_t>(i), all.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto first = all.begin() + static_cast<std::ptrdiff_t>(i);
+    const db::Params params(first, first + static_cast<std::ptrdiff_t>(end - i));
     const db::ResultSet rs = con.execute(
         "SELECT BLKODU, FATURA_NO FROM " + client_.table_sql("FATURA") + " WHERE BLKODU IN (" +
             util::join(std::vector<std::string>(params.size(), "?"), ", ") +

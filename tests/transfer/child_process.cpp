@@ -18,7 +18,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args,
   std::vector<std::string> vars;
   for (char** e = environ; *e; ++e) {
     bool replaced = false;
-    for (const auto& [name, value] : env) replaced = replaced || std::strncmp(*e, (name + "=").c_str(), name.size() + 1) == 0;
+    for (const auto& [name, value] : env)
+      replaced = replaced || std::strncmp(*e, (name + "=").c_str(), name.size() + 1) == 0;
     if (!replaced) vars.emplace_back(*e);
   }
   for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
