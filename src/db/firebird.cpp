@@ -74,6 +74,11 @@ const std::string& checked_fb_name(const std::string& name, const char* kind) {
   throw ValueError(message);
 }
 
+// A filter text takes its type from the column it is compared with; one
+// longer than the column would fail with a truncation error instead of
+// matching nothing, so it is given room of its own.
+const char* const kFilterParam = "UPPER(TRIM(CAST(? AS VARCHAR(8191))))";
+
 ListFilter bekleme_list_filter(const std::string& mode, const std::string& sube_kodu,
                                const std::vector<std::string>& kaydeden) {
   ListFilter f;
@@ -82,11 +87,11 @@ ListFilter bekleme_list_filter(const std::string& mode, const std::string& sube_
       f.where = " WHERE 1=0";
       return f;
     }
-    std::vector<std::string> marks(kaydeden.size(), "UPPER(TRIM(?))");
+    std::vector<std::string> marks(kaydeden.size(), kFilterParam);
     f.where = " WHERE UPPER(TRIM(COALESCE(KAYDEDEN, ''))) IN (" + util::join(marks, ", ") + ")";
     for (const std::string& name : kaydeden) f.params.emplace_back(name);
   } else if (!util::trim(sube_kodu).empty()) {
-    f.where = " WHERE UPPER(TRIM(COALESCE(SUBE_KODU, ''))) = UPPER(TRIM(?))";
+    f.where = std::string(" WHERE UPPER(TRIM(COALESCE(SUBE_KODU, ''))) = ") + kFilterParam;
     f.params.emplace_back(sube_kodu);
   }
   return f;

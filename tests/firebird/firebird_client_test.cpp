@@ -83,11 +83,12 @@ TEST(FirebirdConnectionString, HostIsAddedOnlyWhenTheDatabaseDoesNotNameIt) {
 
 TEST(FirebirdListFilter, SqlOfBothModes) {
   auto f = bekleme_list_filter("kaydeden", "TRG", {"Ali", "Veli"});
-  EXPECT_EQ(f.where, " WHERE UPPER(TRIM(COALESCE(KAYDEDEN, ''))) IN (UPPER(TRIM(?)), UPPER(TRIM(?)))");
+  const std::string param = "UPPER(TRIM(CAST(? AS VARCHAR(8191))))";
+  EXPECT_EQ(f.where, " WHERE UPPER(TRIM(COALESCE(KAYDEDEN, ''))) IN (" + param + ", " + param + ")");
   EXPECT_EQ(f.params, (Params{"Ali", "Veli"}));
   EXPECT_EQ(bekleme_list_filter("kaydeden", "TRG", {}).where, " WHERE 1=0");
   f = bekleme_list_filter("sube", " trg ", {"Ali"});
-  EXPECT_EQ(f.where, " WHERE UPPER(TRIM(COALESCE(SUBE_KODU, ''))) = UPPER(TRIM(?))");
+  EXPECT_EQ(f.where, " WHERE UPPER(TRIM(COALESCE(SUBE_KODU, ''))) = " + param);
   EXPECT_EQ(f.params, (Params{" trg "}));
   EXPECT_EQ(bekleme_list_filter("sube", "  ", {"Ali"}).where, "");
 }
@@ -112,6 +113,9 @@ TEST_F(FirebirdClientTest, ListsByBranchOrRecorderNewestFirst) {
       {"kaydeden", "TRG", "veli", {6}},
       {"kaydeden", "TRG", "", {}},
       {"kaydeden", "TRG", ",;|", {}},
+      // Longer than the columns: no match, and no truncation error.
+      {"kaydeden", "TRG", "veli; Kasiyer Adı Soyadı Uzun Bir İsim", {6}},
+      {"sube", "MERKEZ ŞUBE İSTANBUL ANADOLU YAKASI 1", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode + "/" + c.sube + "/" + c.kaydeden);
