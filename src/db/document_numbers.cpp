@@ -7,6 +7,7 @@
 
 #include "db/erp_client.h"
 #include "db/firebird_erp.h"
+#include "db/key_gaps.h"
 #include "util/text.h"
 
 namespace qorvel::db {
@@ -22,17 +23,17 @@ constexpr size_t kNumberWidth = 20;
 constexpr int64_t kInFlightKeys = 500;
 constexpr size_t kMaxUnseen = 100;
 
-// Keeps the mark's keys above `after` that no row in `seen` holds, within the
-// band below its high key.
+// Keeps the mark's keys that still hold no row in `seen` and adds those above
+// `after`, within the band below its high key.
 void keep_unseen(NumberMarks::Mark& mark, int64_t after, const std::set<int64_t>& seen) {
   const int64_t band = mark.high_key - kInFlightKeys;
   std::vector<int64_t> unseen;
   for (int64_t k : mark.unseen)
     if (k > band && !seen.count(k)) unseen.push_back(k);
-  for (int64_t k = std::max(after, band) + 1; k <= mark.high_key && unseen.size() <= kMaxUnseen; ++k)
-    if (!seen.count(k)) unseen.push_back(k);
-  mark.whole_band = unseen.size() > kMaxUnseen;
+  const auto fresh = keys_without_rows(std::max(after, band), mark.high_key, seen, kMaxUnseen);
+  mark.whole_band = !fresh || unseen.size() + fresh->size() > kMaxUnseen;
   if (mark.whole_band) unseen.clear();
+  else unseen.insert(unseen.end(), fresh->begin(), fresh->end());
   mark.unseen = std::move(unseen);
 }
 
@@ -170,15 +171,12 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   // then read again, never lost.
   NumberMarks::Mark mark;
   mark.high_key = key_mark(con, table, sequence);
-  std::set<int64_t> seen;
-  for (const Row& row : con.execute("SELECT BLKODU FROM " + table + " WHERE BLKODU > ? AND BLKODU <= ?",
-                                    {mark.high_key - kInFlightKeys, mark.high_key})
-                            .rows)
-    seen.insert(row.at(0).as_int());
+  const auto unseen = keys_without_rows(con, table, mark.high_key - kInFlightKeys, mark.high_key, kMaxUnseen);
   std::optional<Candidate> best = scan_prefix(con, *this, column, table, range, params, prefix_chars);
   if (!best) return std::nullopt;  // nothing to remember: the next read of the prefix is as short
   mark.number = best->text;
-  keep_unseen(mark, mark.high_key - kInFlightKeys, seen);
+  mark.unseen = unseen.value_or(std::vector<int64_t>{});
+  mark.whole_band = !unseen;
   memory_->numbers.put(mark_key, mark);
   return best->text;
 }

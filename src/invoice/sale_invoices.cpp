@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/firebird_erp.h"
+#include "db/key_gaps.h"
 #include "invoice/sale_line_span.h"
 #include "util/text.h"
 
@@ -78,24 +79,10 @@ std::map<int64_t, std::string> SaleInvoiceIndex::live_invoices(db::Connection& c
 
 void SaleInvoiceIndex::find_unseen(db::Connection& con, int64_t in_flight) {
   const int64_t from = std::max<int64_t>(since_ - in_flight, 0);
-  recent_from_ = since_;
-  int64_t expected = from + 1;
-  const db::ResultSet rs = con.execute("SELECT BLKODU FROM " + client_.table_sql("FATURAHR") +
-                                           " WHERE BLKODU > ? AND BLKODU <= ? ORDER BY BLKODU",
-                                       {from, since_});
-  auto note_gap_until = [&](int64_t end) {
-    for (; expected < end && unseen_.size() <= kKeysPerQuery; ++expected) unseen_.push_back(expected);
-  };
-  for (const db::Row& row : rs.rows) {
-    note_gap_until(row.at(0).as_int());
-    expected = row.at(0).as_int() + 1;
-  }
-  note_gap_until(since_ + 1);
-  if (unseen_.size() > kKeysPerQuery) {
-    // Too many holes to name (rolled back or undone invoices): read the whole band again instead.
-    unseen_.clear();
-    recent_from_ = from;
-  }
+  auto gaps = db::keys_without_rows(con, client_.table_sql("FATURAHR"), from, since_, kKeysPerQuery);
+  // Too many holes to name (rolled back or undone invoices): read the whole band again instead.
+  recent_from_ = gaps ? since_ : from;
+  unseen_ = gaps.value_or(std::vector<int64_t>{});
 }
 
 SaleInvoiceIndex::ByKey SaleInvoiceIndex::read(db::Connection& con, const LineRange& lines,
