@@ -13,14 +13,8 @@ namespace qorvel::ui {
 ReleaseNotesDialog::ReleaseNotesDialog(const Theme& theme, UrlOpener opener, QWidget* parent)
     : QDialog(parent) {
   const QString version = QString::fromStdString(config::current_version());
-  setWindowTitle(QStringLiteral("Qorvel — Sürüm notları (v%1)").arg(version));
-  setModal(true);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addWidget(make_header(theme, this, QStringLiteral("Sürüm notları"),
-                             QStringLiteral("Qorvel v%1").arg(version))
-                     .frame);
+  auto* col = header_window_column(theme, this, QStringLiteral("Qorvel — Sürüm notları (v%1)").arg(version),
+                                   QStringLiteral("Sürüm notları"), QStringLiteral("Qorvel v%1").arg(version));
 
   auto* page = new QVBoxLayout();
   const int px = theme.space(Space::page_x);

@@ -1,6 +1,7 @@
 #include "ui/theme/theme_widgets.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,6 +111,17 @@ void bring_to_front(QWidget* window, int on_top_ms) {
   QTimer::singleShot(on_top_ms, window, [window] {
     if (QWindow* h = window->windowHandle()) h->setFlag(Qt::WindowStaysOnTopHint, false);
   });
+}
+
+QVBoxLayout* header_window_column(const Theme& theme, QDialog* window, const QString& window_title,
+                                  const QString& title, const QString& subtitle) {
+  window->setWindowTitle(window_title);
+  window->setModal(true);
+  auto* col = new QVBoxLayout(window);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  col->addWidget(make_header(theme, window, title, subtitle).frame);
+  return col;
 }
 
 Header make_header(const Theme& theme, QWidget* parent, const QString& title,

@@ -8,6 +8,7 @@
 #include "ui/theme/tree_columns.h"
 
 class QCheckBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -46,6 +47,11 @@ struct Header {
 Header make_header(const Theme& theme, QWidget* parent, const QString& title,
                    const QString& subtitle = {}, bool word_mark = false,
                    std::optional<bool> show_version = {});
+
+// A modal window titled `window_title` whose column starts with the header
+// strip, edge to edge; returns the column for the rest of the window.
+QVBoxLayout* header_window_column(const Theme& theme, QDialog* window, const QString& window_title,
+                                  const QString& title, const QString& subtitle);
 
 // A summary chip added to `row` (a horizontal layout); returns its value label.
 QLabel* make_summary_chip(const Theme& theme, QWidget* parent, QHBoxLayout* row,

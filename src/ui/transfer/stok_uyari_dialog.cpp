@@ -35,14 +35,8 @@ StokUyariDialog::StokUyariDialog(const Theme& theme,
                                  const std::vector<invoice::StokYetersizlik>& shortages,
                                  QWidget* parent, const std::vector<std::string>& sales)
     : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Stok uyarısı"));
-  setModal(true);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addWidget(make_header(theme, this, QStringLiteral("Stok yetersiz"),
-                             qs(stok_uyari_subtitle(shortages.size())))
-                     .frame);
+  auto* col = header_window_column(theme, this, QStringLiteral("Stok uyarısı"), QStringLiteral("Stok yetersiz"),
+                                   qs(stok_uyari_subtitle(shortages.size())));
 
   auto* body = new QVBoxLayout();
   const int pad = theme.space(Space::page_x);

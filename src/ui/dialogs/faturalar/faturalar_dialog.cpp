@@ -42,14 +42,8 @@ FaturalarDialog::FaturalarDialog(const Theme& theme, Prompter& prompter, QWidget
       deps_(std::move(deps)),
       store_(deps_.folders) {
   deps_.fill_defaults(theme_);
-  setWindowTitle(QStringLiteral("ERP aktarımları"));
-  setModal(true);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addWidget(
-      make_header(theme, this, QStringLiteral("Aktarımlar"), QStringLiteral("İzler: ") + trail_root_text(store_))
-          .frame);
+  auto* col = header_window_column(theme, this, QStringLiteral("ERP aktarımları"), QStringLiteral("Aktarımlar"),
+                                   QStringLiteral("İzler: ") + trail_root_text(store_));
   build_toolbar(this);
 
   const int px = theme.space(Space::page_x);

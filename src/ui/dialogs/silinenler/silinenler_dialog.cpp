@@ -41,14 +41,8 @@ SilinenlerDialog::SilinenlerDialog(const Theme& theme, Prompter& prompter, QWidg
       on_change_(std::move(on_change)),
       deps_(std::move(deps)),
       archive_(deps_.folders) {
-  setWindowTitle(QStringLiteral("Silinen kayıtlar"));
-  setModal(true);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  col->addWidget(make_header(theme, this, QStringLiteral("Silinenler"),
-                             QStringLiteral("Arşiv: ") + archive_root_text(archive_))
-                     .frame);
+  header_window_column(theme, this, QStringLiteral("Silinen kayıtlar"), QStringLiteral("Silinenler"),
+                       QStringLiteral("Arşiv: ") + archive_root_text(archive_));
   build_toolbar();
   build_cards();
   place_window(theme, this, std::max(1020, width_for_all_columns()), 600, 700, 420);
