@@ -26,9 +26,16 @@ StokMatch first_match(Connection& con, const std::string& sql, const std::string
   return unpack_stok_row(rs.rows.empty() ? nullptr : &rs.rows[0], lookup);
 }
 
+// Texts that begin with a blank, read through the column's index: on Firebird
+// every such text sorts below "!", on SQL Server LIKE with a fixed start is a seek.
+std::string blank_led(const ErpClient& client, const std::string& column) {
+  return client.is_firebird() ? column + " < '!'" : column + " LIKE ' %'";
+}
+
 // The indexed comparison `column = ?` first (both engines ignore trailing blanks
-// there), the trimmed comparison, which reads the whole table, only on a miss:
-// it still finds a value stored with leading blanks. `head` ends in "WHERE ".
+// there), the trimmed comparison only on a miss: it still finds a value stored
+// with leading blanks, and only such a value can match there after a miss, so
+// it reads just those. `head` ends in "WHERE ".
 StokMatch equal_then_trimmed(ErpClient& client, Connection& con, const std::string& head, const std::string& column,
                              const std::string& lookup) {
   try {
@@ -39,7 +46,7 @@ StokMatch equal_then_trimmed(ErpClient& client, Connection& con, const std::stri
     if (e.sqlstate() == kStringTruncation) return miss(lookup);
     throw;
   }
-  return first_match(con, head + client.sql_trim(column) + " = ?", lookup);
+  return first_match(con, head + blank_led(client, column) + " AND " + client.sql_trim(column) + " = ?", lookup);
 }
 
 std::string stok_columns() { return "STOKKODU, BLKODU, STOK_ADI, BARKODU"; }
