@@ -14,7 +14,11 @@ PrepareProgress::~PrepareProgress() {
 
 void PrepareProgress::step(const QString& text) {
   if (!dialog_) return;
-  dialog_->update(done_++, text);
+  constexpr qint64 kRedrawMs = 40;
+  const int done = done_++;
+  if (shown_.isValid() && shown_.elapsed() < kRedrawMs) return;
+  dialog_->update(done, text);
+  shown_.start();
 }
 
 }  // namespace qorvel::ui
