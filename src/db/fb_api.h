@@ -3,6 +3,8 @@
 // from ibase.h through decltype, so nothing links against fbclient.
 #include <ibase.h>
 
+#include <mutex>
+
 namespace qorvel::db {
 
 #define QORVEL_FB_FUNCS(X)                                                                              \
@@ -21,5 +23,10 @@ struct FbApi {
 
 // The loaded client's functions; loads the library first (ensure_fb_client).
 const FbApi& fb_api();
+
+// Held around every attach, create and detach of this process: a thread that
+// attached to a file while another attached or let go of it waited a whole
+// second in the engine, and each call saves and restores signal handlers.
+std::mutex& fb_attach_mutex();
 
 }  // namespace qorvel::db

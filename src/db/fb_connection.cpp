@@ -308,6 +308,7 @@ std::unique_ptr<Connection> open_firebird(const FbConnectParams& params) {
   auto session = std::make_shared<FbSession>(api);
   ISC_STATUS_ARRAY st;
   {
+    const std::lock_guard<std::mutex> attaching(fb_attach_mutex());
     SignalKeeper keep;
     api.isc_attach_database(st, 0, params.database.c_str(), &session->db, static_cast<short>(dpb.size()), dpb.data());
   }
@@ -322,6 +323,7 @@ void create_firebird_database(const FbConnectParams& params, std::string_view sc
   FbSession session(api);
   ISC_STATUS_ARRAY st;
   {
+    const std::lock_guard<std::mutex> attaching(fb_attach_mutex());
     SignalKeeper keep;
     api.isc_dsql_execute_immediate(st, &session.db, &session.tr, 0, sql.c_str(), kDialect, nullptr);
   }

@@ -77,6 +77,7 @@ std::string resolve_api(const platform::Library& lib, FbApi& api) {
 
 struct LoadedClient {
   std::mutex mutex;
+  std::mutex attach;
   std::optional<FbApi> api;
 };
 
@@ -160,6 +161,8 @@ std::string load_first_fb_client(const std::vector<fs::path>& candidates, int pr
 }
 
 void ensure_fb_client() { (void)fb_api(); }
+
+std::mutex& fb_attach_mutex() { return loaded_client().attach; }
 
 const FbApi& fb_api() {
   LoadedClient& state = loaded_client();

@@ -87,7 +87,10 @@ void FbSession::close() noexcept {
   ISC_STATUS_ARRAY st;
   if (tr) api.isc_rollback_transaction(st, &tr);
   tr = 0;
-  if (db) api.isc_detach_database(st, &db);
+  if (db) {
+    const std::lock_guard<std::mutex> detaching(fb_attach_mutex());
+    api.isc_detach_database(st, &db);
+  }
   db = 0;
 }
 
