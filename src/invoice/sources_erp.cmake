@@ -2,6 +2,7 @@
 target_sources(qorvel_invoice PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/stok_kontrol.h ${CMAKE_CURRENT_LIST_DIR}/stok_kontrol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/preflight.h ${CMAKE_CURRENT_LIST_DIR}/preflight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/number_warmup.h ${CMAKE_CURRENT_LIST_DIR}/number_warmup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transfer_verify.h ${CMAKE_CURRENT_LIST_DIR}/transfer_verify.cpp
   ${CMAKE_CURRENT_LIST_DIR}/verify_checks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/verify_amounts.cpp

@@ -6,6 +6,7 @@
 
 #include "erp_fixture.h"
 #include "invoice/evrak.h"
+#include "invoice/number_warmup.h"
 #include "recording_connection.h"
 #include "util/errors.h"
 
@@ -157,6 +158,36 @@ TEST_F(FbErpClientTest, ClientsSharingMarksReadOnlyWhatCameSinceWithinTheirOwnDa
   EXPECT_EQ(log.count_containing("ORDER BY"), 2 * prefix_reads);
   exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SH'");
   exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'SH'");
+}
+
+TEST_F(FbErpClientTest, NumbersWarmedInTheBackgroundLeaveTheFirstCommandOnlyTheRowsSince) {
+  {
+    auto con = open();
+    for (const auto& no : numbered_run("SW%04d", 1, 30))
+      con->execute("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), ?)", {no});
+    con->execute("INSERT INTO STOKHR (BLKODU, EVRAK_NO) VALUES (GEN_ID(STOKHR_GEN, 1), 'SW0031')");
+    con->commit();
+    con->close();
+  }
+  auto memory = std::make_shared<db::ErpMemory>();
+  auto sharing = [&memory] {
+    auto c = std::make_unique<db::FirebirdErpClient>(client());
+    c->share_memory(memory, "store");
+    return c;
+  };
+  { invoice::NumberWarmup warm(sharing, {"SW0001", "", "  "}); }  // waits for its thread
+  StatementLog log;
+  auto c = sharing();
+  RecordingConnection con(open(), log);
+  EXPECT_EQ(invoice::next_fatura_no(*c, con, "SW0001"), "SW0032");
+  EXPECT_EQ(log.count_containing("ORDER BY"), 0u) << "no number read whole again";
+  con.close();
+  // A store that cannot be reached leaves nothing remembered and nothing thrown.
+  { invoice::NumberWarmup failing([]() -> std::unique_ptr<db::ErpClient> { throw RuntimeError("bağlantı yok"); },
+                                  {"SW0001"}); }
+  { invoice::NumberWarmup none([] { return std::unique_ptr<db::ErpClient>(); }, {"SW0001"}); }
+  exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SW'");
+  exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'SW'");
 }
 
 TEST_F(FbErpClientTest, SequencesDrawFromGenerators) {

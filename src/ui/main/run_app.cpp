@@ -20,6 +20,7 @@ int run_app(int argc, char** argv) {
     return window.detail_controller().confirm_stok_yine_de(products, records);
   };
   transfer.shortage_keys = [&window] { return window.detail_controller().shortage_keys(); };
+  transfer.warm_numbers = true;
   new TransferController(window, std::move(transfer));  // owned by the window
   install_silinenler(window);
   window.show();

@@ -1,5 +1,7 @@
 #include "ui/transfer/transfer_controller.h"
 
+#include "invoice/number_warmup.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -81,7 +83,10 @@ TransferController::TransferController(QorvelApp& app, TransferDeps deps)
     };
   }
   auto& cmds = app_.commands();
-  QTimer::singleShot(0, this, [this] { resolve_at_start(); });
+  QTimer::singleShot(0, this, [this] {
+    if (deps_.warm_numbers) warm_numbers();
+    resolve_at_start();
+  });
   cmds.set(CommandId::create_invoice, [this] { _create_invoice(); });
   cmds.set(CommandId::create_invoice_bulk, [this] { _create_invoice_bulk(); });
   cmds.set(CommandId::create_invoice_single, [this] { _create_invoice_single(); });
@@ -93,6 +98,8 @@ TransferController::TransferController(QorvelApp& app, TransferDeps deps)
     dlg.exec();
   });
 }
+
+TransferController::~TransferController() = default;
 
 std::ostream& TransferController::diag() const {
   return deps_.diagnostics ? *deps_.diagnostics : std::cout;
@@ -355,6 +362,19 @@ std::unique_ptr<db::ErpClient> TransferController::_erp_client_or_raise() {
 
 void TransferController::share_memory(db::ErpClient* client) {
   if (client) client->share_memory(erp_memory_, erp_location(app_.cfg(), app_.dbf()));
+}
+
+void TransferController::warm_numbers() {
+  // A server may keep a connection waiting; a store file answers at once.
+  if (!app_.dbf().invoice_enabled || app_.demo_mode() || app_.dbf().bekleme_source() != "firebird") return;
+  auto make = [factory = deps_.erp_client, cfg = app_.cfg(), dbf = app_.dbf(), memory = erp_memory_,
+               location = erp_location(app_.cfg(), app_.dbf())] {
+    auto client = factory(cfg, dbf);
+    if (client) client->share_memory(memory, location);
+    return client;
+  };
+  const config::InvoiceDefaults& inv = app_.cfg().invoice;
+  number_warmup_ = std::make_unique<invoice::NumberWarmup>(make, std::vector<std::string>{inv.evrak_no_trg, inv.evrak_no_man});
 }
 
 db::BeklemeClient* TransferController::bekleme_client_or_box(

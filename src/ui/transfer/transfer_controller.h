@@ -25,6 +25,10 @@
 
 class QWidget;
 
+namespace qorvel::invoice {
+class NumberWarmup;
+}
+
 namespace qorvel::ui {
 
 class PrepareProgress;
@@ -54,6 +58,9 @@ struct TransferDeps {
       confirm_stock;
   // The pre-flight check of the drafts before the preview (off: no warnings).
   bool preflight = true;
+  // Read the templates' highest invoice numbers in the background at start
+  // (the program's own window; a Firebird store only).
+  bool warm_numbers = false;
   // Shortage keys of the record in the detail pane; every draft carries a copy.
   std::function<std::set<std::string>()> shortage_keys;
   // Shows verification results that are not all ok; waits until closed.
@@ -70,6 +77,7 @@ class TransferController : public QObject {
 
  public:
   explicit TransferController(QorvelApp& app, TransferDeps deps = {});
+  ~TransferController() override;
 
   // --- commands ---
   void _create_invoice();
@@ -114,6 +122,8 @@ class TransferController : public QObject {
   std::ostream& diag() const;
   // Lets the client start from what earlier commands' clients read.
   void share_memory(db::ErpClient* client);
+  // Starts the background read of the number templates' highest numbers.
+  void warm_numbers();
   db::BeklemeClient* bekleme_client_or_box(const QString& title, const QString& prefix);
   // One pending-list client and connection per command (re-reads, claims,
   // archive, removal), closed when the command ends.
@@ -165,6 +175,7 @@ class TransferController : public QObject {
   QWidget* result_window_ = nullptr;
   // Numbers and invoice lines read by earlier commands of this window.
   std::shared_ptr<db::ErpMemory> erp_memory_ = std::make_shared<db::ErpMemory>();
+  std::unique_ptr<invoice::NumberWarmup> number_warmup_;  // after the memory it fills
 };
 
 }  // namespace qorvel::ui
