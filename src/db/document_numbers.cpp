@@ -128,6 +128,10 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
     if (!still.rows.empty()) {
       std::optional<Candidate> best = candidate(mark->number, prefix_chars);
       const int64_t after = mark->whole_band ? mark->high_key - kInFlightKeys : mark->high_key;
+      // The new mark comes from where keys are drawn, never from the keys read:
+      // a row typed in with a key above the generator would otherwise hide
+      // every row written after it below the mark.
+      const int64_t now = key_mark(con, table, sequence);
       std::string where = "BLKODU > ?";
       Params keys{after};
       if (!mark->unseen.empty()) {
@@ -138,7 +142,6 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
       std::set<int64_t> seen;
       for (const Row& row : fresh.rows) {
         seen.insert(row.at(0).as_int());
-        mark->high_key = std::max(mark->high_key, row.at(0).as_int());
         const std::string text = util::trim(row.at(1).as_text());
         const std::string head = util::utf8_left(text, prefix_chars);
         if (is_firebird() ? head != p : !util::casefold_equal(head, p)) continue;
@@ -146,6 +149,7 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
         if (c && (!best || greater(*c, *best))) best = c;
       }
       if (best) mark->number = best->text;
+      mark->high_key = std::max(mark->high_key, now);
       keep_unseen(*mark, after, seen);
       memory_->numbers.put(mark_key, *mark);
       return mark->number;

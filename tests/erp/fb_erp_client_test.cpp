@@ -160,6 +160,28 @@ TEST_F(FbErpClientTest, ClientsSharingMarksReadOnlyWhatCameSinceWithinTheirOwnDa
   exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'SH'");
 }
 
+TEST_F(FbErpClientTest, ARowKeyedAboveTheGeneratorHidesNoLaterNumber) {
+  auto insert = [](const std::string& key_sql, const std::string& no) {
+    exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (" + key_sql + ", ?)", {no});
+  };
+  auto c = client();
+  auto next = [&c] {
+    auto con = open();
+    const std::string n = invoice::next_fatura_no(c, *con, "SK0001");
+    con->close();
+    return n;
+  };
+  insert("GEN_ID(FATURA_GEN, 1)", "SK0001");
+  EXPECT_EQ(next(), "SK0002");
+  insert("GEN_ID(FATURA_GEN, 0) + 5000", "ZZ0001");  // typed in or imported with a key of its own
+  EXPECT_EQ(next(), "SK0002");
+  insert("GEN_ID(FATURA_GEN, 1)", "SK0002");
+  EXPECT_EQ(next(), "SK0003");
+  insert("GEN_ID(FATURA_GEN, 1)", "SK0003");
+  EXPECT_EQ(next(), "SK0004");
+  exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SK' OR FATURA_NO = 'ZZ0001'");
+}
+
 TEST_F(FbErpClientTest, NumbersWarmedInTheBackgroundLeaveTheFirstCommandOnlyTheRowsSince) {
   {
     auto con = open();
