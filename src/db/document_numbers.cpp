@@ -104,6 +104,38 @@ std::optional<Candidate> scan_prefix(Connection& con, const ErpClient& client, c
   return best;
 }
 
+// Brings a remembered mark up to `now`: the rows written since it, and the
+// keys just below it that held no row. False when its number is gone.
+bool follow_mark(Connection& con, const ErpClient& client, NumberMarks::Mark& mark, int64_t now,
+                 const std::string& table, const std::string& column, const std::string& prefix) {
+  ResultSet still = con.execute(
+      "SELECT " + client.sql_first(1) + " BLKODU FROM " + table + " WHERE " + column + " = ?", {mark.number});
+  if (still.rows.empty()) return false;
+  const size_t prefix_chars = util::utf8_length(prefix);
+  std::optional<Candidate> best = candidate(mark.number, prefix_chars);
+  const int64_t after = mark.whole_band ? mark.high_key - kInFlightKeys : mark.high_key;
+  std::string where = "BLKODU > ?";
+  Params keys{after};
+  if (!mark.unseen.empty()) {
+    where += " OR BLKODU IN (" + util::join(std::vector<std::string>(mark.unseen.size(), "?"), ", ") + ")";
+    keys.insert(keys.end(), mark.unseen.begin(), mark.unseen.end());
+  }
+  ResultSet fresh = con.execute("SELECT BLKODU, " + column + " FROM " + table + " WHERE " + where, keys);
+  std::set<int64_t> seen;
+  for (const Row& row : fresh.rows) {
+    seen.insert(row.at(0).as_int());
+    const std::string text = util::trim(row.at(1).as_text());
+    const std::string head = util::utf8_left(text, prefix_chars);
+    if (client.is_firebird() ? head != prefix : !util::casefold_equal(head, prefix)) continue;
+    std::optional<Candidate> c = candidate(text, prefix_chars);
+    if (c && (!best || greater(*c, *best))) best = c;
+  }
+  if (best) mark.number = best->text;
+  mark.high_key = now;
+  keep_unseen(mark, after, seen);
+  return true;
+}
+
 }  // namespace
 
 int64_t ErpClient::key_mark(Connection& con, const std::string& table, const std::string& sequence) {
@@ -123,38 +155,16 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   const std::string p(prefix);
   const std::string mark_key = database_ + "\x1f" + table + "\x1f" + column + "\x1f" + p;
   if (std::optional<NumberMarks::Mark> mark = memory_->numbers.find(mark_key)) {
-    ResultSet still = con.execute("SELECT " + sql_first(1) + " BLKODU FROM " + table + " WHERE " + column + " = ?",
-                                  {mark->number});
-    if (!still.rows.empty()) {
-      std::optional<Candidate> best = candidate(mark->number, prefix_chars);
-      const int64_t after = mark->whole_band ? mark->high_key - kInFlightKeys : mark->high_key;
-      // The new mark comes from where keys are drawn, never from the keys read:
-      // a row typed in with a key above the generator would otherwise hide
-      // every row written after it below the mark.
-      const int64_t now = key_mark(con, table, sequence);
-      std::string where = "BLKODU > ?";
-      Params keys{after};
-      if (!mark->unseen.empty()) {
-        where += " OR BLKODU IN (" + util::join(std::vector<std::string>(mark->unseen.size(), "?"), ", ") + ")";
-        keys.insert(keys.end(), mark->unseen.begin(), mark->unseen.end());
-      }
-      ResultSet fresh = con.execute("SELECT BLKODU, " + column + " FROM " + table + " WHERE " + where, keys);
-      std::set<int64_t> seen;
-      for (const Row& row : fresh.rows) {
-        seen.insert(row.at(0).as_int());
-        const std::string text = util::trim(row.at(1).as_text());
-        const std::string head = util::utf8_left(text, prefix_chars);
-        if (is_firebird() ? head != p : !util::casefold_equal(head, p)) continue;
-        std::optional<Candidate> c = candidate(text, prefix_chars);
-        if (c && (!best || greater(*c, *best))) best = c;
-      }
-      if (best) mark->number = best->text;
-      mark->high_key = std::max(mark->high_key, now);
-      keep_unseen(*mark, after, seen);
+    // The new mark comes from where keys are drawn, never from the keys read:
+    // a row typed in with a key above the generator would otherwise hide every
+    // row written after it. Keys drawn below the mark again (a store put back
+    // from a copy) make the mark worthless.
+    const int64_t now = key_mark(con, table, sequence);
+    if (now >= mark->high_key && follow_mark(con, *this, *mark, now, table, column, p)) {
       memory_->numbers.put(mark_key, *mark);
       return mark->number;
     }
-    memory_->numbers.drop(mark_key);  // the remembered number is gone: read the prefix again
+    memory_->numbers.drop(mark_key);  // read the prefix again
   }
   // Prefix taken literally; digits after it sort between "0" and "99…9" in any
   // collation, which keeps longer prefixes ("GRE…" beside "GR") out of the read.

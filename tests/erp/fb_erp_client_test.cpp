@@ -160,7 +160,7 @@ TEST_F(FbErpClientTest, ClientsSharingMarksReadOnlyWhatCameSinceWithinTheirOwnDa
   exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'SH'");
 }
 
-TEST_F(FbErpClientTest, ARowKeyedAboveTheGeneratorHidesNoLaterNumber) {
+TEST_F(FbErpClientTest, RowsKeyedAboveOrBelowTheMarkHideNoLaterNumber) {
   auto insert = [](const std::string& key_sql, const std::string& no) {
     exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (" + key_sql + ", ?)", {no});
   };
@@ -179,6 +179,16 @@ TEST_F(FbErpClientTest, ARowKeyedAboveTheGeneratorHidesNoLaterNumber) {
   EXPECT_EQ(next(), "SK0003");
   insert("GEN_ID(FATURA_GEN, 1)", "SK0003");
   EXPECT_EQ(next(), "SK0004");
+  // The store put back from a copy taken before a thousand keys were drawn:
+  // its generator draws keys below the remembered mark again.
+  const int64_t copied = exec("SELECT GEN_ID(FATURA_GEN, 0) FROM RDB$DATABASE").rows.at(0).at(0).as_int();
+  exec("SET GENERATOR FATURA_GEN TO " + std::to_string(copied + 1000));
+  insert("GEN_ID(FATURA_GEN, 1)", "ZZ0002");
+  EXPECT_EQ(next(), "SK0004");
+  exec("DELETE FROM FATURA WHERE FATURA_NO = 'ZZ0002'");
+  exec("SET GENERATOR FATURA_GEN TO " + std::to_string(copied));
+  insert("GEN_ID(FATURA_GEN, 1)", "SK0004");
+  EXPECT_EQ(next(), "SK0005");
   exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SK' OR FATURA_NO = 'ZZ0001'");
 }
 
