@@ -114,16 +114,19 @@ bool follow_mark(Connection& con, const ErpClient& client, NumberMarks::Mark& ma
   const size_t prefix_chars = util::utf8_length(prefix);
   std::optional<Candidate> best = candidate(mark.number, prefix_chars);
   const int64_t after = mark.whole_band ? mark.high_key - kInFlightKeys : mark.high_key;
-  std::string where = "BLKODU > ?";
-  Params keys{after};
+  const int64_t above = std::max(mark.top_key, now);
+  std::string where = "(BLKODU > ? AND BLKODU <= ?) OR BLKODU > ?";
+  Params keys{after, now, above};
   if (!mark.unseen.empty()) {
     where += " OR BLKODU IN (" + util::join(std::vector<std::string>(mark.unseen.size(), "?"), ", ") + ")";
     keys.insert(keys.end(), mark.unseen.begin(), mark.unseen.end());
   }
   ResultSet fresh = con.execute("SELECT BLKODU, " + column + " FROM " + table + " WHERE " + where, keys);
   std::set<int64_t> seen;
+  int64_t top = above;
   for (const Row& row : fresh.rows) {
     seen.insert(row.at(0).as_int());
+    top = std::max(top, row.at(0).as_int());
     const std::string text = util::trim(row.at(1).as_text());
     const std::string head = util::utf8_left(text, prefix_chars);
     if (client.is_firebird() ? head != prefix : !util::casefold_equal(head, prefix)) continue;
@@ -132,6 +135,7 @@ bool follow_mark(Connection& con, const ErpClient& client, NumberMarks::Mark& ma
   }
   if (best) mark.number = best->text;
   mark.high_key = now;
+  mark.top_key = top;
   keep_unseen(mark, after, seen);
   return true;
 }
@@ -153,7 +157,7 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   const size_t prefix_chars = util::utf8_length(prefix);
   if (prefix_chars >= kNumberWidth) return std::nullopt;
   const std::string p(prefix);
-  const std::string mark_key = database_ + "\x1f" + table + "\x1f" + column + "\x1f" + p;
+  const std::string mark_key = number_mark_key(table, column, p);
   if (std::optional<NumberMarks::Mark> mark = memory_->numbers.find(mark_key)) {
     // The new mark comes from where keys are drawn, never from the keys read:
     // a row typed in with a key above the generator would otherwise hide every
@@ -185,6 +189,7 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   // then read again, never lost.
   NumberMarks::Mark mark;
   mark.high_key = key_mark(con, table, sequence);
+  mark.top_key = mark.high_key;
   const auto unseen = keys_without_rows(con, table, mark.high_key - kInFlightKeys, mark.high_key, kMaxUnseen);
   std::optional<Candidate> best = scan_prefix(con, *this, column, table, range, params, prefix_chars);
   if (!best) return std::nullopt;  // nothing to remember: the next read of the prefix is as short
@@ -193,6 +198,29 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   mark.whole_band = !unseen;
   memory_->numbers.put(mark_key, mark);
   return best->text;
+}
+
+std::string ErpClient::number_mark_key(const std::string& table, const std::string& column,
+                                       std::string_view prefix) const {
+  return database_ + "\x1f" + table + "\x1f" + column + "\x1f" + std::string(prefix);
+}
+
+bool ErpClient::document_number_stored(Connection& con, std::string_view number) {
+  const Params n{util::trim(number)};
+  if (!con.execute("SELECT " + sql_first(1) + " BLKODU FROM " + table_sql("FATURA") + " WHERE FATURA_NO = ?", n)
+           .rows.empty())
+    return true;
+  try {
+    return !con.execute("SELECT " + sql_first(1) + " BLKODU FROM " + table_sql("STOKHR") + " WHERE EVRAK_NO = ?", n)
+                .rows.empty();
+  } catch (const std::exception&) {
+    return false;  // as in collect_document_numbers: the stock moves only add certainty
+  }
+}
+
+void ErpClient::forget_document_numbers(std::string_view prefix) {
+  memory_->numbers.drop(number_mark_key(table_sql("FATURA"), "FATURA_NO", prefix));
+  memory_->numbers.drop(number_mark_key(table_sql("STOKHR"), "EVRAK_NO", prefix));
 }
 
 std::vector<std::string> ErpClient::collect_document_numbers(Connection& con, std::string_view prefix) {

@@ -169,13 +169,17 @@ class ErpClient {
   // GR10000, never GRE2026…), invoice number first, trimmed; none when there is
   // none. An error of the stock-move read is ignored.
   std::vector<std::string> collect_document_numbers(Connection& con, std::string_view prefix);
+  // Whether an invoice or a stock move already carries this number.
+  bool document_number_stored(Connection& con, std::string_view number);
+  // Drops the remembered numbers of a prefix: the next read is a whole one.
+  void forget_document_numbers(std::string_view prefix);
   // The highest number of one column (longest significant digits, then
   // highest). The first call reads that prefix's numbers only, through the
-  // column's index; the client then remembers the number and the highest key
-  // among them, and later calls read only rows with higher keys (keys come
-  // from generators and only grow), after checking that the remembered number
-  // is still there (else they read the prefix again).
-  // `sequence` draws the table's keys.
+  // column's index; the client then remembers the number and the key mark
+  // (generator, or highest key on SQL Server), and later calls read only rows
+  // above the mark, after checking that the remembered number is still there
+  // and that keys are not drawn below the mark again (else they read the
+  // prefix again). `sequence` draws the table's keys.
   std::optional<std::string> highest_document_number(Connection& con, const std::string& column,
                                                      const std::string& table, const std::string& sequence,
                                                      std::string_view prefix);
@@ -213,6 +217,8 @@ class ErpClient {
   std::vector<InvoiceRef> find_invoices_with_prefix(std::string_view prefix);
 
  protected:
+  // Where the remembered number of one prefix of one column is kept.
+  std::string number_mark_key(const std::string& table, const std::string& column, std::string_view prefix) const;
   // The client's own until shared.
   std::shared_ptr<ErpMemory> memory_ = std::make_shared<ErpMemory>();
   std::string database_;

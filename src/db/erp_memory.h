@@ -18,7 +18,10 @@ class NumberMarks {
  public:
   struct Mark {
     std::string number;
-    int64_t high_key = 0;
+    int64_t high_key = 0;  // the key mark: where keys were drawn up to
+    // The highest key read above the mark: rows keyed by hand or by another
+    // program sit there, and are read again only when newer.
+    int64_t top_key = 0;
     // Keys just below high_key that no visible row held when read: another
     // workstation's row may still commit there. Too many to name: the whole
     // band below high_key is read again instead.

@@ -65,7 +65,14 @@ std::string next_fatura_no(db::ErpClient& client, db::Connection& con, std::stri
   auto parts = split_serial(tmpl);
   // A template without trailing digits is used as it is: nothing to read.
   if (!parts) return next_serial_number(tmpl, {});
-  return next_serial_number(tmpl, client.collect_document_numbers(con, parts->prefix));
+  std::string next = next_serial_number(tmpl, client.collect_document_numbers(con, parts->prefix));
+  // Remembered numbers follow only rows written since; a number changed in
+  // place can pass them. A next number already stored says so: read it all.
+  if (client.document_number_stored(con, next)) {
+    client.forget_document_numbers(parts->prefix);
+    next = next_serial_number(tmpl, client.collect_document_numbers(con, parts->prefix));
+  }
+  return next;
 }
 
 std::string serial_like_pattern(std::string_view tmpl) {

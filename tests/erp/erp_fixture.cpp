@@ -15,6 +15,14 @@ db::FirebirdErpClient ErpDbTest::client() {
   return db::FirebirdErpClient([] { return db_->connect(); });
 }
 
+int64_t ErpDbTest::records_read(db::Connection& con, bool indexed) {
+  con.commit();
+  db::ResultSet rs = con.execute(std::string("SELECT r.") + (indexed ? "MON$RECORD_IDX_READS" : "MON$RECORD_SEQ_READS") +
+                                 " FROM MON$ATTACHMENTS a JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = a.MON$STAT_ID "
+                                 "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+  return rs.rows.at(0).at(0).as_int();
+}
+
 db::ResultSet ErpDbTest::exec(const std::string& sql, const db::Params& params) {
   auto con = open();
   db::ResultSet rs = con->execute(sql, params);

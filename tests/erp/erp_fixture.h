@@ -22,6 +22,9 @@ class ErpDbTest : public ::testing::Test {
   // Runs one statement in its own committed transaction.
   static db::ResultSet exec(const std::string& sql, const db::Params& params = {});
   static int64_t count(const std::string& table, const std::string& where, const db::Params& params = {});
+  // Records this attachment has read so far, through an index or without one.
+  // Commits first: the monitoring tables answer from a snapshot per transaction.
+  static int64_t records_read(db::Connection& con, bool indexed);
 
  private:
   static std::unique_ptr<qorvel::testing::FbTestDb> db_;

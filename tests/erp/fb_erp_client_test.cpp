@@ -189,7 +189,29 @@ TEST_F(FbErpClientTest, RowsKeyedAboveOrBelowTheMarkHideNoLaterNumber) {
   exec("SET GENERATOR FATURA_GEN TO " + std::to_string(copied));
   insert("GEN_ID(FATURA_GEN, 1)", "SK0004");
   EXPECT_EQ(next(), "SK0005");
+  // A number changed in place, on a row far below the mark, passes the remembered one.
+  exec("SET GENERATOR FATURA_GEN TO " + std::to_string(copied + 2000));
+  EXPECT_EQ(next(), "SK0005");
+  exec("UPDATE FATURA SET FATURA_NO = 'SK0005' WHERE FATURA_NO = 'SK0001'");
+  EXPECT_EQ(next(), "SK0006");
   exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SK' OR FATURA_NO = 'ZZ0001'");
+}
+
+TEST_F(FbErpClientTest, RowsKeyedAboveTheGeneratorAreReadOnce) {
+  exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'SO0001')");
+  for (int i = 1; i <= 60; ++i)  // another program's rows, keyed by hand
+    exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 0) + 10000 + " + std::to_string(i) +
+         ", 'YY" + std::to_string(i) + "')");
+  auto c = client();
+  auto con = open();
+  EXPECT_EQ(invoice::next_fatura_no(c, *con, "SO0001"), "SO0002");
+  EXPECT_EQ(invoice::next_fatura_no(c, *con, "SO0001"), "SO0002");  // the hand-keyed rows read here
+  const int64_t before = records_read(*con, true);
+  exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'SO0002')");
+  EXPECT_EQ(invoice::next_fatura_no(c, *con, "SO0001"), "SO0003");
+  EXPECT_LT(records_read(*con, true) - before, 30) << "the hand-keyed rows are not read again";
+  con->close();
+  exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SO' OR FATURA_NO STARTING WITH 'YY'");
 }
 
 TEST_F(FbErpClientTest, NumbersWarmedInTheBackgroundLeaveTheFirstCommandOnlyTheRowsSince) {

@@ -70,15 +70,6 @@ TEST_F(StokResolveTest, ProductsFindTheirCardsThroughEveryPath) {
   EXPECT_EQ(db::fetch_stok_barkodu(c, *con, std::nullopt), "");
 }
 
-// Records this attachment has read without an index so far.
-int64_t unindexed_reads(db::Connection& con) {
-  con.commit();  // the monitoring tables answer from a snapshot per transaction
-  db::ResultSet rs = con.execute(
-      "SELECT r.MON$RECORD_SEQ_READS FROM MON$ATTACHMENTS a JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = "
-      "a.MON$STAT_ID WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
-  return rs.rows.at(0).at(0).as_int();
-}
-
 TEST_F(StokResolveTest, AHitReadsTheIndexedColumnAndOnlyAMissReadsTrimmed) {
   auto c = client();
   StatementLog log;
@@ -96,13 +87,13 @@ TEST_F(StokResolveTest, AMissAndABlankLedValueReadNoTableWhole) {
   auto c = client();
   auto con = open();
   EXPECT_FALSE(db::resolve_stok_in_db(c, *con, "999", true, "").found());  // table list read once
-  const int64_t noise = -unindexed_reads(*con) + unindexed_reads(*con);  // the counter's own read
-  const int64_t before = unindexed_reads(*con);
+  const int64_t noise = -records_read(*con, false) + records_read(*con, false);  // the counter's own read
+  const int64_t before = records_read(*con, false);
   EXPECT_FALSE(db::resolve_stok_in_db(c, *con, "999", true, "").found());
   EXPECT_FALSE(db::resolve_stok_in_db(c, *con, "YOK", false, "").found());
   EXPECT_EQ(db::resolve_stok_in_db(c, *con, "KOD-2", false, "").blkodu, 2);     // stored " KOD-2 "
   EXPECT_EQ(db::resolve_stok_in_db(c, *con, "5550001", true, "").blkodu, 4);    // stored " 5550001 "
-  EXPECT_EQ(unindexed_reads(*con) - before, noise);
+  EXPECT_EQ(records_read(*con, false) - before, noise);
 }
 
 TEST_F(StokResolveTest, StockOnHandInOneQuery) {
