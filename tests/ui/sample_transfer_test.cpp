@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <atomic>
 #include <QTreeWidget>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "ui/dialogs/silinenler/silinenler_opener.h"
 #include "ui/main/detail_pane.h"
 #include "ui/main/main_toolbar.h"
+#include "ui/transfer/erp_choice.h"
 #include "ui/transfer/transfer_controller.h"
 #include "modal_driver.h"
 #include <QMenu>
@@ -105,6 +107,24 @@ class SampleTransferTest : public ::testing::Test {
   size_t drafts = 0;
   int verify_windows = 0;
 };
+
+TEST_F(SampleTransferTest, TheProgramReadsItsNumberTemplatesOnceInTheBackgroundAtStart) {
+  for (bool warm : {false, true}) {
+    std::atomic<int> clients{0};
+    auto app = std::make_unique<QorvelApp>(test::quiet_app_deps(settings, prompter, Extent{1600, 1000}));
+    TransferDeps t;
+    t.folders = folders;
+    t.warm_numbers = warm;
+    t.erp_client = [&clients](const config::AppConfig& cfg, const config::DbSettingsFile& dbf) {
+      ++clients;
+      return erp_client_or_raise(cfg, dbf);
+    };
+    new TransferController(*app, t);
+    wait_until([&] { return clients > 0; }, warm ? 5000 : 200);
+    app.reset();  // waits for the background read
+    EXPECT_EQ(clients.load(), warm ? 1 : 0) << warm;
+  }
+}
 
 TEST_F(SampleTransferTest, ClosedAndOpenTransfersWriteInvoicesAndRetireTheRecords) {
   const int64_t faturas = count("FATURA");

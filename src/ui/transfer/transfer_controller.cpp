@@ -1,7 +1,5 @@
 #include "ui/transfer/transfer_controller.h"
 
-#include "invoice/number_warmup.h"
-
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "config/db_settings.h"
+#include "invoice/number_warmup.h"
 #include "transfer/journal.h"
 #include "transfer/journal_resolve.h"
 #include "transfer/transfer_run.h"
@@ -374,7 +373,11 @@ void TransferController::warm_numbers() {
     return client;
   };
   const config::InvoiceDefaults& inv = app_.cfg().invoice;
-  number_warmup_ = std::make_unique<invoice::NumberWarmup>(make, std::vector<std::string>{inv.evrak_no_trg, inv.evrak_no_man});
+  try {
+    number_warmup_ = std::make_unique<invoice::NumberWarmup>(make, std::vector{inv.evrak_no_trg, inv.evrak_no_man});
+  } catch (const std::exception&) {
+    // No thread to spare: the first command reads the numbers itself.
+  }
 }
 
 db::BeklemeClient* TransferController::bekleme_client_or_box(
