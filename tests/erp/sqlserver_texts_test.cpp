@@ -113,6 +113,12 @@ TEST(SqlServerTexts, DocumentNumbersReadOnlyTheLiteralPrefixThroughARange) {
                                 " AND LEN(FATURA_NO) <= ? ORDER BY LEN(FATURA_NO) DESC, FATURA_NO DESC");
   EXPECT_EQ(c.log[2].second, (db::Params{"G![!_%", "G[_0", "G[_" + std::string(17, '9'), 20}));
   EXPECT_NE(c.log[5].first.find("FROM [ERP21]..STOKHR WHERE EVRAK_NO LIKE ? ESCAPE '!'"), std::string::npos);
+  c.log.clear();
+  EXPECT_FALSE(c.document_number_stored(con, " G[_0002 "));
+  ASSERT_EQ(c.log.size(), 2u);
+  EXPECT_EQ(c.log[0].first, "SELECT TOP 1 BLKODU FROM [ERP9]..FATURA WHERE FATURA_NO = ?");
+  EXPECT_EQ(c.log[1].first, "SELECT TOP 1 BLKODU FROM [ERP21]..STOKHR WHERE EVRAK_NO = ?");
+  EXPECT_EQ(c.log[1].second, (db::Params{"G[_0002"}));
 }
 
 TEST(SqlServerTexts, NotFoundMessageNamesBothDatabases) {
