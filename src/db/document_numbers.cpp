@@ -172,17 +172,8 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
   }
   // Prefix taken literally; digits after it sort between "0" and "99…9" in any
   // collation, which keeps longer prefixes ("GRE…" beside "GR") out of the read.
-  std::string range;
   Params params;
-  if (is_firebird()) {
-    range = column + " STARTING WITH ?";
-    params.emplace_back(p);
-  } else {
-    LikePrefix like = like_prefix(p);
-    range = column + " LIKE ?" + like.clause;
-    params.emplace_back(like.pattern);
-  }
-  range += " AND " + column + " >= ? AND " + column + " <= ?";
+  const std::string range = sql_starts_with(column, p, params) + " AND " + column + " >= ? AND " + column + " <= ?";
   params.emplace_back(p + "0");
   params.emplace_back(p + std::string(kNumberWidth - prefix_chars, '9'));
   // The key mark and the keys just below it first: a row written meanwhile is

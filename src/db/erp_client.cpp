@@ -74,6 +74,16 @@ LikePrefix ErpClient::like_prefix(std::string_view prefix) const {
   return out;
 }
 
+std::string ErpClient::sql_starts_with(const std::string& column, std::string_view prefix, Params& params) const {
+  if (is_firebird()) {
+    params.emplace_back(std::string(prefix));
+    return column + " STARTING WITH ?";
+  }
+  LikePrefix like = like_prefix(prefix);
+  params.emplace_back(like.pattern);
+  return column + " LIKE ?" + like.clause;
+}
+
 // ---- keys ---------------------------------------------------------------------
 
 int64_t ErpClient::next_fatura_blkodu(Connection& con) {
@@ -192,10 +202,9 @@ DeleteCounts ErpClient::delete_invoice(int64_t blftkodu, const InvoiceKeys& keys
 }
 
 std::vector<InvoiceRef> ErpClient::find_invoices_with_prefix(Connection& con, std::string_view prefix) {
-  LikePrefix like = like_prefix(prefix);
-  ResultSet rs = con.execute("SELECT BLKODU, FATURA_NO FROM " + table_sql("FATURA") + " WHERE FATURA_NO LIKE ?" +
-                                 like.clause,
-                             {like.pattern});
+  Params params;
+  const std::string where = sql_starts_with("FATURA_NO", prefix, params);
+  ResultSet rs = con.execute("SELECT BLKODU, FATURA_NO FROM " + table_sql("FATURA") + " WHERE " + where, params);
   std::vector<InvoiceRef> out;
   for (const Row& row : rs.rows) out.push_back({row.at(0).as_int(), util::trim(row.at(1).as_text())});
   return out;

@@ -129,6 +129,10 @@ class ErpClient {
   // Literal prefix match: "%", "_" and the escape character (and "[" on SQL
   // Server) match only themselves.
   LikePrefix like_prefix(std::string_view prefix) const;
+  // "`column` begins with `prefix`", taken literally, read through the
+  // column's index: STARTING WITH on Firebird (a LIKE parameter reads the
+  // whole table there), the escaped LIKE on SQL Server. Appends its parameter.
+  std::string sql_starts_with(const std::string& column, std::string_view prefix, Params& params) const;
 
   // ---- connection and keys -------------------------------------------------
   virtual std::unique_ptr<Connection> connect() = 0;

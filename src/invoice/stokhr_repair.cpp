@@ -8,12 +8,12 @@ namespace qorvel::invoice {
 
 namespace {
 
-std::string mismatch_sql(const db::ErpClient& c, const std::string& like_clause) {
+std::string mismatch_sql(const db::ErpClient& c, const std::string& invoices, const std::string& like_clause) {
   auto zero = [&](const char* e) { return c.sql_null_or(e, "0"); };
   return "SELECT f.BLKODU, f.FATURA_NO, h.BLKODU, s.BLKODU, h.STOKKODU, h.STOK_ADI, h.MIKTARI, s.MIKTARI, "
          "s.KPB_CMIK, s.KPB_CMIK_M FROM " +
          c.table_sql("FATURA") + " f JOIN " + c.table_sql("FATURAHR") + " h ON h.BLFTKODU = f.BLKODU JOIN " +
-         c.table_sql("STOKHR") + " s ON s.BLFHKODU = h.BLKODU WHERE f.FATURA_NO LIKE ?" + like_clause + " AND " +
+         c.table_sql("STOKHR") + " s ON s.BLFHKODU = h.BLKODU WHERE " + invoices + " AND " +
          zero("f.SILINDI") + " = 0 AND " + zero("s.SILINDI") + " = 0 AND (s.ENTEGRASYON LIKE ?" + like_clause +
          " OR s.EVRAK_NO = f.FATURA_NO) AND " + zero("h.MIKTARI") + " > " + zero("s.KPB_CMIK") +
          " + 0.001 ORDER BY f.FATURA_NO, h.SIRA_NO, s.BLKODU";
@@ -29,11 +29,13 @@ std::vector<StokhrMismatch> find_stokhr_qty_mismatches(db::ErpClient& client, st
   std::string p = util::trim(prefix);
   if (p.empty()) p = "GR";
   if (util::utf8_length(p) < 2) throw ValueError("Önek en az 2 karakter olmalı.");
-  db::LikePrefix invoice = client.like_prefix(p);
+  db::Params params;
+  const std::string invoices = client.sql_starts_with("f.FATURA_NO", p, params);
   db::LikePrefix marker = client.like_prefix("FT_");
+  params.emplace_back(marker.pattern);
   std::unique_ptr<db::Connection> con = client.connect();
   db::TransactionGuard read_only(*con);
-  db::ResultSet rs = con->execute(mismatch_sql(client, invoice.clause), {invoice.pattern, marker.pattern});
+  db::ResultSet rs = con->execute(mismatch_sql(client, invoices, marker.clause), params);
   std::vector<StokhrMismatch> out;
   for (const db::Row& r : rs.rows)
     out.push_back({r.at(0).as_int(), text_of(r.at(1)), r.at(2).as_int(), r.at(3).as_int(), text_of(r.at(4)),

@@ -362,6 +362,12 @@ TEST_F(FbErpClientTest, PrefixSearchTakesThePrefixLiterally) {
   EXPECT_EQ(only("Q%"), "Q%01");
   EXPECT_EQ(only("Q!"), "Q!01");
   EXPECT_EQ(c.find_invoices_with_prefix("Q").size(), 4u);
+  auto con = open();
+  const int64_t noise = -records_read(*con, false) + records_read(*con, false);  // the counter's own read
+  const int64_t before = records_read(*con, false);
+  EXPECT_EQ(c.find_invoices_with_prefix(*con, "Q_").size(), 1u);
+  EXPECT_EQ(records_read(*con, false) - before, noise) << "read through the number's index";
+  exec("DELETE FROM FATURA WHERE BLKODU BETWEEN 81001 AND 81004");
 }
 
 struct UndoCase {
