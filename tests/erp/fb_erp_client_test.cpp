@@ -198,10 +198,11 @@ TEST_F(FbErpClientTest, RowsKeyedAboveOrBelowTheMarkHideNoLaterNumber) {
 }
 
 TEST_F(FbErpClientTest, RowsKeyedAboveTheGeneratorAreReadOnce) {
+  constexpr int kHandKeyed = 300;  // another program's rows, keyed by hand above the generator
   exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'SO0001')");
-  for (int i = 1; i <= 60; ++i)  // another program's rows, keyed by hand
-    exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 0) + 10000 + " + std::to_string(i) +
-         ", 'YY" + std::to_string(i) + "')");
+  exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE BASE BIGINT; BEGIN BASE = GEN_ID(FATURA_GEN, 0) + 10000; "
+       "WHILE (I <= " + std::to_string(kHandKeyed) + ") DO BEGIN "
+       "INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (:BASE + :I, 'YY' || :I); I = I + 1; END END");
   auto c = client();
   auto con = open();
   EXPECT_EQ(invoice::next_fatura_no(c, *con, "SO0001"), "SO0002");
@@ -209,7 +210,7 @@ TEST_F(FbErpClientTest, RowsKeyedAboveTheGeneratorAreReadOnce) {
   const int64_t before = records_read(*con, true);
   exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'SO0002')");
   EXPECT_EQ(invoice::next_fatura_no(c, *con, "SO0001"), "SO0003");
-  EXPECT_LT(records_read(*con, true) - before, 30) << "the hand-keyed rows are not read again";
+  EXPECT_LT(records_read(*con, true) - before, kHandKeyed / 3) << "the hand-keyed rows are not read again";
   con->close();
   exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SO' OR FATURA_NO STARTING WITH 'YY'");
 }
