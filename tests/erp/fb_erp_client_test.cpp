@@ -364,6 +364,7 @@ TEST_F(FbErpClientTest, PrefixSearchTakesThePrefixLiterally) {
   EXPECT_EQ(only("Q!"), "Q!01");
   EXPECT_EQ(c.find_invoices_with_prefix("Q").size(), 4u);
   auto con = open();
+  c.find_invoices_with_prefix(*con, "Q_");  // the table and statement known before the count
   const int64_t noise = -records_read(*con, false) + records_read(*con, false);  // the counter's own read
   const int64_t before = records_read(*con, false);
   EXPECT_EQ(c.find_invoices_with_prefix(*con, "Q_").size(), 1u);
