@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "db/firebird_erp.h"
 #include "db/key_gaps.h"
 #include "invoice/sale_line_span.h"
 #include "util/text.h"
@@ -12,19 +11,6 @@ namespace qorvel::invoice {
 namespace {
 
 constexpr size_t kKeysPerQuery = 100;
-
-// Highest FATURAHR key: the generator on Firebird (which has no descending
-// index for MAX), the clustered key on SQL Server.
-int64_t highest_line_key(db::ErpClient& client, db::Connection& con, const std::string& generator) {
-  db::ResultSet rs;
-  if (client.backend() == db::ErpBackend::Firebird) {
-    rs = con.execute("SELECT GEN_ID(" + db::checked_generator_name(generator) + ", 0) FROM RDB$DATABASE");
-  } else {
-    rs = con.execute("SELECT MAX(BLKODU) FROM " + client.table_sql("FATURAHR"));
-  }
-  if (rs.rows.empty() || rs.rows[0].empty() || rs.rows[0][0].is_null()) return 0;
-  return rs.rows[0][0].as_int();
-}
 
 void add_found(std::vector<SaleInvoice>& list, const SaleInvoice& inv) {
   for (auto& have : list) {
@@ -40,7 +26,7 @@ void add_found(std::vector<SaleInvoice>& list, const SaleInvoice& inv) {
 SaleInvoiceIndex::SaleInvoiceIndex(db::ErpClient& client, db::Connection& con, const std::vector<int64_t>& keys,
                                    const std::string& line_generator, int64_t lookback, int64_t in_flight)
     : client_(client) {
-  since_ = highest_line_key(client, con, line_generator);
+  since_ = client.key_mark(con, client.table_sql("FATURAHR"), line_generator);
   find_unseen(con, in_flight);
   const int64_t from = std::max<int64_t>(since_ - lookback, 0);
   const std::set<int64_t> wanted(keys.begin(), keys.end());

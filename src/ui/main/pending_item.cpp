@@ -55,8 +55,9 @@ PendingRowView pending_row_view(const db::BeklemeRow& row) {
   view.blkodu = row.blkodu;
   const auto cells = pending_cells(row);
   for (size_t c = 0; c < cells.size(); ++c) view.cells[c] = qs(cells[c]);
-  for (size_t position : {0, 1}) view.fill[position] = QBrush(color(pending_row_look(row, position).fill));
-  view.muted = pending_row_look(row, 0).muted;
+  const RowLook even = pending_row_look(row, 0);
+  view.fill = {QBrush(color(even.fill)), QBrush(color(pending_row_look(row, 1).fill))};
+  view.muted = even.muted;
   return view;
 }
 

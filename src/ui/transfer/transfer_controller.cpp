@@ -353,10 +353,16 @@ std::optional<ErpBackendChoice> TransferController::_require_erp_backend() {
   return ErpBackendChoice{"sql", sql, std::nullopt};
 }
 
-std::unique_ptr<db::ErpClient> TransferController::_erp_client_or_raise() {
-  auto client = deps_.erp_client(app_.cfg(), app_.dbf());
-  share_memory(client.get());
-  return client;
+std::unique_ptr<db::ErpClient> TransferController::_erp_client_or_raise() { return erp_client_maker()(); }
+
+std::function<std::unique_ptr<db::ErpClient>()> TransferController::erp_client_maker() const {
+  // Copies of what it needs, so that it may also run on another thread.
+  return [factory = deps_.erp_client, cfg = app_.cfg(), dbf = app_.dbf(), memory = erp_memory_,
+          location = erp_location(app_.cfg(), app_.dbf())] {
+    auto client = factory(cfg, dbf);
+    if (client) client->share_memory(memory, location);
+    return client;
+  };
 }
 
 void TransferController::share_memory(db::ErpClient* client) {
@@ -366,15 +372,10 @@ void TransferController::share_memory(db::ErpClient* client) {
 void TransferController::warm_numbers() {
   // A server may keep a connection waiting; a store file answers at once.
   if (!app_.dbf().invoice_enabled || app_.demo_mode() || app_.dbf().bekleme_source() != "firebird") return;
-  auto make = [factory = deps_.erp_client, cfg = app_.cfg(), dbf = app_.dbf(), memory = erp_memory_,
-               location = erp_location(app_.cfg(), app_.dbf())] {
-    auto client = factory(cfg, dbf);
-    if (client) client->share_memory(memory, location);
-    return client;
-  };
   const config::InvoiceDefaults& inv = app_.cfg().invoice;
   try {
-    number_warmup_ = std::make_unique<invoice::NumberWarmup>(make, std::vector{inv.evrak_no_trg, inv.evrak_no_man});
+    number_warmup_ =
+        std::make_unique<invoice::NumberWarmup>(erp_client_maker(), std::vector{inv.evrak_no_trg, inv.evrak_no_man});
   } catch (const std::exception&) {
     // No thread to spare: the first command reads the numbers itself.
   }

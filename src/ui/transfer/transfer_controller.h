@@ -98,6 +98,8 @@ class TransferController : public QObject {
                              const std::vector<db::BeklemeRow>& records);
   std::optional<ErpBackendChoice> _require_erp_backend();
   std::unique_ptr<db::ErpClient> _erp_client_or_raise();
+  // Makes the ERP client of the active source, sharing the window's memory.
+  std::function<std::unique_ptr<db::ErpClient>()> erp_client_maker() const;
   void _run_invoice_batch(const std::vector<db::BeklemeRow>& rows,
                           const std::vector<std::string>& skipped,
                           const std::optional<std::string>& kasa, bool kapali);
