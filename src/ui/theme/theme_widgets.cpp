@@ -176,9 +176,10 @@ Header make_header(const Theme& theme, QWidget* parent, const QString& title,
       set_label_color(h.subtitle, Color::header_muted);
       texts->addWidget(h.subtitle);
     }
-    row->addLayout(texts, 1);
+    row->addLayout(texts, 1);  // all the width the badge leaves: a subtitle is cut only when it must be
+  } else {
+    row->addStretch(1);
   }
-  row->addStretch(1);
   if (show_version.value_or(word_mark)) {
     h.version = colored_label(strip, QStringLiteral("v%1").arg(QString::fromStdString(config::current_version())),
                               theme.ft(Type::caption_bold), Color::secondary_text, Color::secondary);
