@@ -1,5 +1,7 @@
 #include "archive/silinenler.h"
 
+#include "archive/archive_copies.h"
+
 #include <algorithm>
 #include <charconv>
 #include <tuple>
@@ -14,6 +16,11 @@ namespace qorvel::archive {
 
 namespace {
 
+std::string meta_text(const XmlRecord& xml, std::string_view name) {
+  auto at = std::find_if(xml.meta.begin(), xml.meta.end(), [&](const XmlField& m) { return m.name == name; });
+  return at == xml.meta.end() ? std::string() : at->text;
+}
+
 template <class T>
 T parse_or_zero(const std::string& text) {
   T v{};
@@ -21,19 +28,8 @@ T parse_or_zero(const std::string& text) {
   return ec == std::errc() && end == text.data() + text.size() ? v : T{};
 }
 
-// The list fields of one archive file; zero and empty when it cannot be read.
-ArchivedRecord read_listed(const MonthFile& file) {
-  ArchivedRecord r;
-  r.path = file.path;
-  r.month = file.month;
-  auto bytes = util::read_file(file.path);
-  if (!bytes) return r;
-  XmlRecord xml;
-  try {
-    xml = parse_record_xml(*bytes);
-  } catch (const ValueError&) {
-    return r;
-  }
+// The list fields of a parsed archive file.
+void fill_listed(ArchivedRecord& r, const XmlRecord& xml) {
   for (const auto& col : xml.columns) {
     std::string name = util::to_upper(col.name);
     std::string text = util::trim(col.text);
@@ -43,9 +39,44 @@ ArchivedRecord read_listed(const MonthFile& file) {
     else if (name == "FATURA_NO") r.fatura_no = text;
     else if (name == "TOPLAM") r.toplam = parse_or_zero<double>(text);
   }
-  auto at = std::find_if(xml.meta.begin(), xml.meta.end(), [](const XmlField& m) { return m.name == "deleted_at"; });
-  if (at != xml.meta.end()) r.deleted_at = at->text;
+  r.deleted_at = meta_text(xml, "deleted_at");
+}
+
+std::optional<XmlRecord> parse_file(const fs::path& path) {
+  auto bytes = util::read_file(path);
+  if (!bytes) return std::nullopt;
+  try {
+    return parse_record_xml(*bytes);
+  } catch (const ValueError&) {
+    return std::nullopt;
+  }
+}
+
+// The list fields of one archive file; zero and empty when it cannot be read.
+ArchivedRecord read_listed(const MonthFile& file) {
+  ArchivedRecord r;
+  r.path = file.path;
+  r.month = file.month;
+  if (auto xml = parse_file(file.path)) fill_listed(r, *xml);
   return r;
+}
+
+// Columns in document order; a repeated name keeps its first place and takes the later text.
+ArchiveRow row_of(XmlRecord&& xml) {
+  ArchiveRow row;
+  std::unordered_map<std::string, size_t> seen;
+  for (auto& col : xml.columns) {
+    auto [it, fresh] = seen.emplace(col.name, row.size());
+    if (fresh)
+      row.push_back({std::move(col.name), std::move(col.text)});
+    else
+      row[it->second].text = std::move(col.text);
+  }
+  return row;
+}
+
+std::vector<fs::path> archive_roots(const fs::path& primary, const RecordFolders& folders) {
+  return record_roots(primary, folders.exe_folder / ARCHIVE_DIRNAME);
 }
 
 }  // namespace
@@ -55,9 +86,7 @@ DeletedArchive::DeletedArchive(RecordFolders folders, const util::Clock& clock)
 
 fs::path DeletedArchive::archive_root() const { return ensure_folder(folders_.app_folder, ARCHIVE_DIRNAME); }
 
-std::vector<fs::path> DeletedArchive::roots() const {
-  return record_roots(archive_root(), folders_.exe_folder / ARCHIVE_DIRNAME);
-}
+std::vector<fs::path> DeletedArchive::roots() const { return archive_roots(archive_root(), folders_); }
 
 std::string DeletedArchive::month_key(const std::optional<util::LocalTime>& when) const {
   return util::month_key(when.value_or(clock_.now()));
@@ -92,16 +121,24 @@ fs::path DeletedArchive::save_record(const ArchiveRow& row, const std::string& d
 ArchiveRow DeletedArchive::read_record(const fs::path& path) const {
   auto bytes = util::read_file(path);
   if (!bytes) throw RuntimeError("Arşiv dosyası okunamadı: " + path.string());
-  ArchiveRow row;
-  std::unordered_map<std::string, size_t> seen;  // a later element of the same name wins
-  for (auto& col : parse_record_xml(*bytes).columns) {
-    auto [it, fresh] = seen.emplace(col.name, row.size());
-    if (fresh)
-      row.push_back({std::move(col.name), std::move(col.text)});
-    else
-      row[it->second].text = std::move(col.text);
+  return row_of(parse_record_xml(*bytes));
+}
+
+std::vector<ArchiveCopy> list_archive_copies(const RecordFolders& folders, const std::optional<std::string>& month) {
+  std::vector<ArchiveCopy> out;
+  const fs::path primary = DeletedArchive(folders).archive_root();
+  for (const auto& file : month_files(archive_roots(primary, folders), month, ".xml")) {
+    auto xml = parse_file(file.path);
+    if (!xml) continue;
+    ArchiveCopy copy;
+    copy.listed.path = file.path;
+    copy.listed.month = file.month;
+    fill_listed(copy.listed, *xml);
+    copy.deleted_by = meta_text(*xml, "deleted_by");
+    copy.row = row_of(std::move(*xml));
+    out.push_back(std::move(copy));
   }
-  return row;
+  return out;
 }
 
 void DeletedArchive::delete_file(const fs::path& path) const { remove_record_file(path); }

@@ -1,5 +1,7 @@
 #include "transfer/journal.h"
 
+#include "transfer/journal_entries.h"
+
 #include <unistd.h>
 
 #include <exception>
@@ -78,6 +80,19 @@ fs::path Journal::folder() const { return archive::ensure_folder(folders_.app_fo
 bool Journal::empty() const {
   const fs::path dir = folders_.app_folder / JOURNAL_DIRNAME;
   return !fs::is_directory(dir) || archive::files_in(dir, ".json").empty();
+}
+
+std::vector<JournalEntry> journal_entries(const archive::RecordFolders& folders) {
+  std::vector<JournalEntry> out;
+  const fs::path dir = folders.app_folder / JOURNAL_DIRNAME;
+  for (const fs::path& path : archive::files_in(dir, ".json")) {
+    try {
+      out.push_back(from_json(util::read_json_file(path), path));
+    } catch (const std::exception&) {
+      // Cut while being written, before any commit: nothing to report.
+    }
+  }
+  return out;
 }
 
 std::unique_ptr<Journal::Open> Journal::begin(JournalEntry entry) const {
