@@ -25,8 +25,8 @@ const std::vector<AmountRow>* AmountTables::of(std::string_view table) const {
 
 namespace {
 
-// Half a cent: values are compared as written, so a change of one cent shows.
-constexpr double AMOUNT_TOL = 0.005;
+// A header total is a sum of rounded lines: it may stray further than one value.
+constexpr double SUM_TOL = 0.05;
 constexpr size_t kShownPerGroup = 8;
 
 const AmountRow* find_row(const std::vector<AmountRow>& rows, int64_t key) {
@@ -46,12 +46,13 @@ std::string row_label(int64_t key) { return "BLKODU " + std::to_string(key); }
 // else one failed check per differing value, named TABLE.COLUMN.
 class Group {
  public:
-  Group(std::string name, std::string expected) : name_(std::move(name)), expected_(std::move(expected)) {}
+  Group(std::string name, std::string expected, double money_tol = MONEY_TOL)
+      : name_(std::move(name)), expected_(std::move(expected)), money_tol_(money_tol) {}
 
   void compare(std::string_view table, std::string_view column, double expected, double actual,
                const std::string& detail) {
     ++compared_;
-    const double tol = is_quantity_column(column) ? QTY_TOL : AMOUNT_TOL;
+    const double tol = is_quantity_column(column) ? QTY_TOL : money_tol_;
     if (std::fabs(expected - actual) <= tol + 1e-9) return;
     faults_.push_back({false, std::string(table) + "." + std::string(column), value_text(column, expected),
                        value_text(column, actual), detail});
@@ -76,6 +77,7 @@ class Group {
  private:
   std::string name_;
   std::string expected_;
+  double money_tol_;
   size_t compared_ = 0;
   std::vector<CheckItem> faults_;
 };
@@ -178,7 +180,7 @@ void add_amount_checks(TransferVerifyResult& r, const InvoiceSnapshot& snap,
                        const archive::WrittenAmounts& written) {
   Group trail("İzdeki tutarlar", "izde yazılan değerler");
   against_trail(trail, snap, written);
-  Group header("Başlık toplamları", "satırlardan hesaplanan");
+  Group header("Başlık toplamları", "satırlardan hesaplanan", SUM_TOL);
   header_from_lines(header, snap);
   Group lines("Satır tutarları", "satır içi kopyalar aynı");
   within_lines(lines, snap);

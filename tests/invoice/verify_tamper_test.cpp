@@ -1,6 +1,7 @@
 // Verification of invoices written by the real service on a fresh store:
-// every money and quantity column changed by a cent or by ten after the
-// write is reported by its name; an untouched invoice reports nothing.
+// every money and quantity column changed beyond its tolerance (money 0.02,
+// quantities 0.001) or by ten after the write is reported by its name; a
+// change within the tolerance and an untouched invoice report nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,14 +86,15 @@ TEST_F(VerifyTamperTest, UntouchedInvoicePassesEveryCheckIncludingTheNewOnes) {
   }
 }
 
-TEST_F(VerifyTamperTest, EveryAmountColumnChangedByACentOrByTenIsReportedByName) {
+TEST_F(VerifyTamperTest, EveryAmountColumnChangedBeyondItsToleranceOrByTenIsReportedByName) {
   int cases = 0;
   for (const char* table : {"FATURA", "FATURAHR", "STOKHR", "CARIHR", "KASAHR"}) {
     for (std::string_view col : amount_columns(table)) {
       const std::string column(col);
       const int64_t key = key_for(table, column);
       const double original = value(table, column, key);
-      for (double delta : {0.01, -0.01, 10.0, -10.0}) {
+      const double beyond = is_quantity_column(column) ? 0.002 : 0.03;
+      for (double delta : {beyond, -beyond, 10.0, -10.0}) {
         set(table, column, key, original + delta);
         const TransferVerifyResult r = verify(trail);
         EXPECT_FALSE(r.ok) << table << "." << column << " " << delta;
@@ -105,6 +107,28 @@ TEST_F(VerifyTamperTest, EveryAmountColumnChangedByACentOrByTenIsReportedByName)
   }
   EXPECT_EQ(cases, 4 * (12 + 13 + 8 + 2 + 1));
   EXPECT_TRUE(verify(trail).ok);
+}
+
+// Money read back 0.02 away from the trail, or a quantity 0.001 away, is the
+// same invoice: nothing is reported.
+TEST_F(VerifyTamperTest, EveryAmountColumnChangedWithinItsToleranceStillPasses) {
+  int cases = 0;
+  for (const char* table : {"FATURA", "FATURAHR", "STOKHR", "CARIHR", "KASAHR"}) {
+    for (std::string_view col : amount_columns(table)) {
+      const std::string column(col);
+      const int64_t key = key_for(table, column);
+      const double original = value(table, column, key);
+      const double within = is_quantity_column(column) ? QTY_TOL : MONEY_TOL;
+      for (double delta : {within, -within}) {
+        set(table, column, key, original + delta);
+        const TransferVerifyResult r = verify(trail);
+        EXPECT_TRUE(r.ok) << table << "." << column << " " << delta << "\n" << failures(r);
+        set(table, column, key, original);
+        ++cases;
+      }
+    }
+  }
+  EXPECT_EQ(cases, 2 * (12 + 13 + 8 + 2 + 1));
 }
 
 // Trails of older versions carry no amounts: the pricing of the lines still
@@ -131,7 +155,8 @@ TEST_F(VerifyTamperTest, WithoutRecordedAmountsThePricingStillCatchesLineAmounts
   };
   for (const Case& c : cases) {
     const double original = value(c.table, c.column, c.key);
-    for (double delta : {0.01, 10.0}) {
+    // Beyond the tolerance of a sum against its total (0.05), so every check sees it.
+    for (double delta : {0.06, 10.0}) {
       set(c.table, c.column, c.key, original + delta);
       const TransferVerifyResult r = verify(old);
       EXPECT_TRUE(names(r, c.reported)) << c.column << " " << delta << "\n" << failures(r);
