@@ -10,6 +10,7 @@
 #include "invoice/kasahr_sql.h"
 #include "invoice/preflight.h"
 #include "invoice/stokhr_sql.h"
+#include "invoice/value_limits.h"
 #include "parser/iskonto.h"
 #include "util/errors.h"
 #include "util/numbers.h"
@@ -103,6 +104,7 @@ void InvoiceWriter::write(const InvoicePlan& plan, WrittenInvoice& out) {
   // The invoice's own gross as the record total: lines carry their discounts,
   // so a document discount is never taken a second time.
   const FaturaTotals totals = invoice_totals(plan.products, genel_blob(primary));
+  if (auto problem = value_problem(plan.products, totals)) throw ValueError(*problem);
   out.toplam = totals.toplam_genel_kpb;
 
   Header h;

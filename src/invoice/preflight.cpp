@@ -5,6 +5,7 @@
 #include "db/stok_resolve.h"
 #include "invoice/evrak.h"
 #include "invoice/invoice_rules.h"
+#include "invoice/value_limits.h"
 #include "parser/iskonto.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -24,6 +25,15 @@ std::optional<std::string> total_warning(double invoice_total, double record_tot
          util::format_money(record_total) + " ₺";
 }
 
+std::vector<std::string> value_warnings(const std::vector<parser::BeklemeProduct>& products,
+                                        std::optional<std::string_view> genel_blob) {
+  std::vector<std::string> out;
+  if (auto problem = value_problem(products, invoice_totals(products, genel_blob)))
+    out.push_back("Aktarılamaz — " + *problem);
+  for (auto& w : negative_quantity_warnings(products)) out.push_back(std::move(w));
+  return out;
+}
+
 Preflight::Preflight(db::ErpClient& client, db::Connection& con, const config::AppConfig& settings)
     : client_(client), con_(con), settings_(settings) {}
 
@@ -31,6 +41,7 @@ std::vector<std::string> Preflight::warnings(const PreflightDraft& draft) {
   std::vector<std::string> out;
   if (draft.records.empty() || !draft.products) return out;
   const db::BeklemeRow& primary = *draft.records.front();
+  out = value_warnings(*draft.products, primary.genel_blob);
   if (draft.full_transfer) {
     double record_total = 0.0;
     for (const db::BeklemeRow* r : draft.records) record_total += r->toplam;

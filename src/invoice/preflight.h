@@ -28,6 +28,11 @@ FaturaTotals invoice_totals(const std::vector<parser::BeklemeProduct>& products,
 // two differ by more than 0.05; absent otherwise.
 std::optional<std::string> total_warning(double invoice_total, double record_total);
 
+// What the draft's own values say, without the ERP: a value no invoice can
+// hold (the service refuses the draft) and negative quantities.
+std::vector<std::string> value_warnings(const std::vector<parser::BeklemeProduct>& products,
+                                        std::optional<std::string_view> genel_blob);
+
 // One invoice of a transfer.
 struct PreflightDraft {
   std::vector<const db::BeklemeRow*> records;  // merged invoice: all of them, first = primary
@@ -42,7 +47,8 @@ class Preflight {
  public:
   Preflight(db::ErpClient& client, db::Connection& con, const config::AppConfig& settings);
 
-  // Warnings of one draft, in the order total, products, customer, number.
+  // Warnings of one draft, in the order values, total, products, customer,
+  // number.
   // Database errors propagate.
   std::vector<std::string> warnings(const PreflightDraft& draft);
 

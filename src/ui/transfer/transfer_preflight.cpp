@@ -11,7 +11,10 @@ namespace qorvel::ui {
 
 void TransferController::add_preflight_warnings(std::vector<InvoiceDraft>& drafts,
                                                 PrepareProgress& progress) {
-  if (!deps_.preflight || drafts.empty()) return;
+  if (drafts.empty()) return;
+  // The draft's own values need no ERP: they are shown even when the rest is skipped.
+  for (auto& d : drafts) d.warnings = invoice::value_warnings(d.products, d.row.genel_blob);
+  if (!deps_.preflight) return;
   try {
     auto client = _erp_client_or_raise();
     auto con = client->connect();
@@ -27,7 +30,7 @@ void TransferController::add_preflight_warnings(std::vector<InvoiceDraft>& draft
     }
     con->close();
   } catch (const std::exception& e) {
-    for (auto& d : drafts) d.warnings.clear();
+    for (auto& d : drafts) d.warnings = invoice::value_warnings(d.products, d.row.genel_blob);
     app_._set_status(QString::fromStdString(status_text_cut(std::string("Ön kontrol atlandı: ") + e.what())),
                      Tone::warning);
   }
