@@ -16,7 +16,7 @@ namespace qorvel::util {
 
 namespace {
 
-constexpr size_t kFaultKinds = 4;
+constexpr size_t kFaultKinds = 5;
 
 struct FaultState {
   std::array<int, kFaultKinds> active{};  // scopes holding each fault
@@ -120,6 +120,17 @@ bool rename_file(const std::string& from, const std::string& to, bool no_replace
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;
+}
+
+bool sync_file(int fd) {
+  if (active(FileFault::sync_fails)) {
+    errno = EIO;
+    return false;
+  }
+  int rc;
+  do rc = ::fsync(fd);
+  while (rc < 0 && errno == EINTR);
+  return rc == 0;
 }
 
 bool sync_folder(const std::filesystem::path& folder) {

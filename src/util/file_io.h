@@ -40,6 +40,8 @@ bool reserve(int fd, size_t size);
 int create_temp(const std::filesystem::path& folder, std::string& path);
 // rename(2); with `no_replace` an existing target gives EEXIST.
 bool rename_file(const std::string& from, const std::string& to, bool no_replace);
+// Syncs a file's content to disk; false with errno set on failure.
+bool sync_file(int fd);
 // Syncs a folder's entries to disk.
 bool sync_folder(const std::filesystem::path& folder);
 

@@ -77,7 +77,7 @@ std::string write_temp(const fs::path& folder, const fs::path& target, std::stri
   if (raw < 0) return {};
   io::Fd fd(raw);
   TempFile guard(tmp);
-  if (!io::write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) fail(target, errno);
+  if (!io::write_all(fd.get(), bytes) || !io::sync_file(fd.get()) || !fd.close()) fail(target, errno);
   guard.release();
   return tmp;
 }
@@ -113,7 +113,7 @@ void write_in_place(const fs::path& path, std::string_view bytes) {
     fail(path, err);
   }
   if (!io::write_all(fd.get(), bytes, 0) || ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 ||
-      ::fsync(fd.get()) != 0) {
+      !io::sync_file(fd.get())) {
     int err = errno;
     if (created) {
       ::unlink(path.c_str());
@@ -168,9 +168,18 @@ fs::path write_new_file(const fs::path& folder, const std::string& stem, const s
 void make_private_folder(const fs::path& folder) {
   if (int err = create_folders(folder))
     throw RuntimeError("Klasör oluşturulamadı: " + folder.string() + " (" + io::error_text(err) + ")");
+  auto refuse = [&](const char* why) {
+    throw RuntimeError("Klasör kullanılamaz: " + folder.string() + " (" + why + ")");
+  };
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077))
-    ::chmod(folder.c_str(), st.st_mode & 0700);
+  if (::lstat(folder.c_str(), &st) != 0)
+    throw RuntimeError("Klasör oluşturulamadı: " + folder.string() + " (" + io::error_text(errno) + ")");
+  // A link or someone else's folder would let another user read or swap what is written there.
+  if (S_ISLNK(st.st_mode)) refuse("sembolik bağlantı");
+  if (!S_ISDIR(st.st_mode)) refuse("klasör değil");
+  if (st.st_uid != ::geteuid()) refuse("başka bir kullanıcıya ait");
+  if ((st.st_mode & 077) && ::chmod(folder.c_str(), st.st_mode & 0700) != 0 && (st.st_mode & 022))
+    refuse("başkaları yazabiliyor ve daraltılamadı");
 }
 
 FolderLock::FolderLock(const fs::path& folder) {

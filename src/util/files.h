@@ -61,8 +61,9 @@ fs::path write_new_file(const fs::path& folder, const std::string& stem, const s
                         std::string_view bytes);
 
 // Creates `folder` and its missing parents (0700), then tightens `folder` itself
-// to owner-only access when it belongs to this user; never loosens. Throws
-// RuntimeError when the folder cannot be made.
+// to owner-only access; never loosens. Throws RuntimeError naming the folder
+// when it cannot be made, or when it is a symbolic link, not a folder, or
+// another user's: nothing is to be written through such a folder.
 void make_private_folder(const fs::path& folder);
 
 // Holds an exclusive lock on a folder while a file in it is read, changed and
@@ -88,10 +89,11 @@ class FolderLock {
 //                 user may not write into; a direct fallback may still run.
 //   rename_fails  the final rename fails (EIO).
 //   read_error    reads fail with EIO after the open.
+//   sync_fails    syncing a written file to disk fails (EIO), as on a failing disk.
 // Example:  { util::ScopedFileFault full(util::FileFault::disk_full); EXPECT_THROW(save(), RuntimeError); }
 // Scopes of different faults combine (a read-only folder on a full disk).
 // Process-wide and not thread-safe.
-enum class FileFault { disk_full, no_temp_file, rename_fails, read_error };
+enum class FileFault { disk_full, no_temp_file, rename_fails, read_error, sync_fails };
 
 class ScopedFileFault {
  public:

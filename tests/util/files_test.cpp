@@ -63,6 +63,7 @@ TEST(Files, FailedReplaceKeepsTheOldFileAndReportsTheError) {
       {"disk full half way", FileFault::disk_full, 3000, DirectFallback::when_no_temp_file},
       {"rename fails", FileFault::rename_fails, 0, DirectFallback::when_no_temp_file},
       {"no temporary file, no fallback", FileFault::no_temp_file, 0, DirectFallback::no},
+      {"file sync fails", FileFault::sync_fails, 0, DirectFallback::when_no_temp_file},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,6 +77,23 @@ TEST(Files, FailedReplaceKeepsTheOldFileAndReportsTheError) {
     EXPECT_EQ(read_file(dir / "a.json"), old);
     EXPECT_EQ(entries(dir), 1);
   }
+}
+
+// Nothing reaches its name before its bytes are on disk: a file whose sync
+// fails is never renamed into place, whichever way it is written.
+TEST(Files, AFileThatCannotBeSyncedNeverTakesItsName) {
+  fs::path dir = temp_dir("unsynced");
+  atomic_write(dir / "a.json", "old");
+  {
+    ScopedFileFault failing_disk(FileFault::sync_fails);
+    EXPECT_THROW(write_new_file(dir, "b", ".json", "new"), qorvel::RuntimeError);
+    EXPECT_THROW(atomic_write(dir / "c.json", "new"), qorvel::RuntimeError);
+    ScopedFileFault read_only_folder(FileFault::no_temp_file);
+    EXPECT_THROW(atomic_write(dir / "a.json", "new", DirectFallback::when_no_temp_file), qorvel::RuntimeError);
+    EXPECT_THROW(atomic_write(dir / "d.json", "new", DirectFallback::when_no_temp_file), qorvel::RuntimeError);
+  }
+  EXPECT_EQ(read_file(dir / "a.json"), "old");
+  EXPECT_EQ(entries(dir), 1);
 }
 
 TEST(Files, DirectFallbackOnlyWhenNoTemporaryFileAndNeverOnAFullDisk) {
