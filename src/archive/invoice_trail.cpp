@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "archive/json_record.h"
+#include "archive/record_limits.h"
 #include "util/files.h"
 
 namespace qorvel::archive {
@@ -100,7 +101,7 @@ Json trail_json(const TrailInput& in, const std::string& created_at) {
 }  // namespace
 
 std::optional<InvoiceTrail> read_trail(const fs::path& path) {
-  auto j = read_json_record(path);
+  auto j = read_json_record(path, kTrailFileLimit);
   if (!j || !j->is_object()) return std::nullopt;
   InvoiceTrail t;
   t.path = path;
@@ -149,7 +150,7 @@ std::vector<InvoiceTrail> TrailStore::list_trails(const std::optional<std::strin
 }
 
 void TrailStore::mark_undone(const fs::path& path) const {
-  auto j = read_json_record(path);
+  auto j = read_json_record(path, kTrailFileLimit);
   if (!j || !j->is_object()) return;
   (*j)["undone"] = true;
   (*j)["undone_at"] = util::iso_timestamp(clock_.now());

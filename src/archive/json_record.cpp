@@ -11,8 +11,8 @@ namespace qorvel::archive {
 
 using util::Json;
 
-std::optional<Json> read_json_record(const std::filesystem::path& path) {
-  auto bytes = util::read_file(path, util::kRecordFileLimit);
+std::optional<Json> read_json_record(const std::filesystem::path& path, size_t max_bytes) {
+  auto bytes = util::read_file(path, max_bytes);
   if (!bytes) return std::nullopt;
   return parse_json_record(*bytes);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // JSON record files: read leniently, written whole in the records' format
 // (two-space indentation, non-ASCII as is, no line break after the last brace).
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,9 +12,10 @@
 
 namespace qorvel::archive {
 
-// Absent when the file cannot be read, is larger than the record limit, is not
-// UTF-8 JSON within the nesting and value limits, or begins with a byte-order mark.
-std::optional<util::Json> read_json_record(const std::filesystem::path& path);
+// Absent when the file cannot be read, is larger than `max_bytes` (its kind's
+// limit, record_limits.h), is not UTF-8 JSON within the nesting and value
+// limits, or begins with a byte-order mark.
+std::optional<util::Json> read_json_record(const std::filesystem::path& path, size_t max_bytes);
 // The same for bytes already read.
 std::optional<util::Json> parse_json_record(std::string_view bytes);
 

@@ -1,6 +1,7 @@
 #include "archive/partial_transfers.h"
 
 #include "archive/json_record.h"
+#include "archive/record_limits.h"
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -105,16 +106,18 @@ std::vector<PartialTransferEvent> events_in(const std::optional<Json>& j) {
 // A damaged history reads as empty and is rewritten; one that exists but cannot
 // be read at all is never written over.
 std::vector<PartialTransferEvent> events_to_extend(const fs::path& file) {
-  util::FileRead r = util::read_file_limited(file, util::kRecordFileLimit);
+  util::FileRead r = util::read_file_limited(file, kHistoryFileLimit);
   if (r.status == util::FileRead::Status::failed)
     throw RuntimeError("Parçalı aktarım geçmişi okunamadı: " + file.string() + " (" + r.error + ")");
+  if (r.status == util::FileRead::Status::too_large)
+    throw RuntimeError("Parçalı aktarım geçmişi okunamayacak kadar büyük: " + file.string());
   return r.ok() ? events_in(parse_json_record(r.bytes)) : std::vector<PartialTransferEvent>{};
 }
 
 }  // namespace
 
 std::vector<PartialTransferEvent> PartialHistory::load_partial_transfers(int64_t bekleme_blkodu) const {
-  return events_in(read_json_record(history_file(bekleme_blkodu)));
+  return events_in(read_json_record(history_file(bekleme_blkodu), kHistoryFileLimit));
 }
 
 PartialTransferEvent PartialHistory::save_partial_transfer(const PartialTransferInput& in) const {

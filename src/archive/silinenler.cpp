@@ -7,6 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "archive/record_limits.h"
 #include "archive/record_xml.h"
 #include "util/errors.h"
 #include "util/files.h"
@@ -43,7 +44,7 @@ void fill_listed(ArchivedRecord& r, const XmlRecord& xml) {
 }
 
 std::optional<XmlRecord> parse_file(const fs::path& path) {
-  auto bytes = util::read_file(path);
+  auto bytes = util::read_file(path, kRecordXmlFileLimit);
   if (!bytes) return std::nullopt;
   try {
     return parse_record_xml(*bytes);
@@ -119,7 +120,7 @@ fs::path DeletedArchive::save_record(const ArchiveRow& row, const std::string& d
 }
 
 ArchiveRow DeletedArchive::read_record(const fs::path& path) const {
-  auto bytes = util::read_file(path);
+  auto bytes = util::read_file(path, kRecordXmlFileLimit);
   if (!bytes) throw RuntimeError("Arşiv dosyası okunamadı: " + path.string());
   return row_of(parse_record_xml(*bytes));
 }

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "archive/json_record.h"
+#include "archive/record_limits.h"
 #include "util/files.h"
 
 namespace qorvel::archive {
@@ -13,7 +14,7 @@ using util::Json;
 namespace {
 
 std::optional<TransferLogEntry> read_entry(const MonthFile& file) {
-  auto j = read_json_record(file.path);
+  auto j = read_json_record(file.path, kLogFileLimit);
   if (!j || !j->is_object()) return std::nullopt;
   TransferLogEntry e;
   e.path = file.path;

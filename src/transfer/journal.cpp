@@ -106,12 +106,17 @@ std::unique_ptr<Journal::Open> Journal::begin(JournalEntry entry) const {
     auto lock = platform::FileLock::try_lock(lock_path);
     if (!lock || fs::exists(path)) continue;
     entry.path = path;
-    util::write_json_file(path, to_json(entry));
+    try {
+      util::write_json_file(path, to_json(entry));
+    } catch (...) {
+      remove_quietly(lock_path);  // no entry was written: its lock would only pile up
+      throw;
+    }
     return std::make_unique<Open>(std::move(entry), std::move(lock), lock_path);
   }
 }
 
-std::vector<std::unique_ptr<Journal::Open>> Journal::orphans() const {
+std::vector<std::unique_ptr<Journal::Open>> Journal::orphans(std::vector<fs::path>* too_large) const {
   std::vector<std::unique_ptr<Open>> out;
   for (const fs::path& path : archive::files_in(folder(), ".json")) {
     const fs::path lock_path = lock_path_of(path);
@@ -126,8 +131,14 @@ std::vector<std::unique_ptr<Journal::Open>> Journal::orphans() const {
       remove_quietly(lock_path);
       continue;
     }
+    std::error_code ec;
+    if (const auto size = fs::file_size(path, ec); !ec && size > kJournalFileLimit) {
+      if (too_large) too_large->push_back(path);
+      continue;
+    }
     try {
-      out.push_back(std::make_unique<Open>(from_json(util::read_json_file(path), path), std::move(lock), lock_path));
+      out.push_back(std::make_unique<Open>(from_json(util::read_json_file(path, kJournalFileLimit), path),
+                                           std::move(lock), lock_path));
     } catch (const std::exception&) {
       remove_quietly(path);  // cut while being written: before any commit
       remove_quietly(lock_path);

@@ -3,6 +3,7 @@
 // invoice commits, removed once its pending records are gone (or rewritten).
 // An entry left behind by a run that died tells, with the ERP's answer
 // whether the invoice exists, what to finish and what to drop.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,9 @@ namespace qorvel::transfer {
 namespace fs = std::filesystem;
 
 inline constexpr const char* JOURNAL_DIRNAME = "aktarim_gunlugu";
+// An entry holds at most one record's product list (about 0.5 KB a product)
+// and a few keys; a larger file is not an entry of this program.
+inline constexpr size_t kJournalFileLimit = size_t{8} << 20;
 
 struct JournalEntry {
   fs::path path;            // set by the journal
@@ -60,8 +64,9 @@ class Journal {
   std::unique_ptr<Open> begin(JournalEntry entry) const;
 
   // Entries that no live run holds, each held for the caller; unreadable
-  // entries are dropped (they were cut before any commit).
-  std::vector<std::unique_ptr<Open>> orphans() const;
+  // entries are dropped (they were cut before any commit). Entries larger
+  // than the limit are left unread and untouched, their paths in `too_large`.
+  std::vector<std::unique_ptr<Open>> orphans(std::vector<fs::path>* too_large = nullptr) const;
 
   fs::path folder() const;
   // True when no entry is left (live or not); reads only the folder.

@@ -126,13 +126,16 @@ class Resolver {
 
 std::vector<std::string> resolve_journal(const ResolveEnv& env) {
   std::vector<std::unique_ptr<Journal::Open>> entries;
+  std::vector<fs::path> too_large;
   try {
-    entries = Journal(env.folders).orphans();
+    entries = Journal(env.folders).orphans(&too_large);
   } catch (const std::exception& e) {
     return {std::string("Aktarım günlüğü okunamadı: ") + e.what()};
   }
-  if (entries.empty()) return {};
   Resolver r(env);
+  for (const fs::path& p : too_large)
+    r.lines.push_back("Aktarım günlüğü kaydı okunamayacak kadar büyük, elle incelenmeli: " + p.string());
+  if (entries.empty()) return r.lines;
   try {
     auto erp = env.erp_client();
     auto con = erp->connect();

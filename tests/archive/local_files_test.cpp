@@ -180,6 +180,49 @@ TEST_F(LocalFilesTest, ASymbolicLinkIsNeverWrittenThrough) {
   EXPECT_TRUE(fs::is_regular_file(month / "0098377_20260526_154139_2.json"));
 }
 
+// The record folders are the program's own: a folder on the way to a record
+// that is a link to a folder anyone may write, or that another user owns, is
+// refused by name and nothing is written through it.
+TEST_F(LocalFilesTest, AFolderThatIsALinkOrAnotherUsersIsRefusedByName) {
+  const std::map<std::string, std::string> roots = {{"trail", TRAIL_DIRNAME},    {"archive", ARCHIVE_DIRNAME},
+                                                    {"snapshot", ORIGINAL_DIRNAME}, {"log", LOG_DIRNAME},
+                                                    {"history", PARTIAL_DIRNAME}};
+  const bool can_chown = ::geteuid() == 0;
+  int n = 0;
+  for (const auto& kind : kinds()) {
+    for (int depth = 0; depth < (kind.name == std::string("trail") ? 3 : 2); ++depth) {
+      for (bool foreign : {false, true}) {
+        if (foreign && !can_chown) continue;
+        const fs::path app = base_ / std::to_string(++n) / "Qorvel";
+        const fs::path place = depth == 0 ? app : depth == 1 ? app / roots.at(kind.name) : app / TRAIL_DIRNAME / "2026-05";
+        SCOPED_TRACE(std::string(kind.name) + " " + place.string() + (foreign ? " foreign" : " link"));
+        fs::create_directories(place.parent_path());
+        const fs::path open = base_ / ("open" + std::to_string(n));
+        fs::create_directories(open);
+        ::chmod(open.c_str(), 0777);
+        if (foreign) {
+          fs::rename(open, place);
+          ASSERT_EQ(::chown(place.c_str(), 65534, 65534), 0);
+        } else {
+          fs::create_directory_symlink(open, place);
+        }
+        const RecordFolders folders{app, base_ / "exe"};
+        try {
+          kind.save(folders, clock_);
+          ADD_FAILURE() << "saved";
+        } catch (const RuntimeError& e) {
+          EXPECT_NE(std::string(e.what()).find("Klasör kullanılamaz: " + place.string() + " ("), std::string::npos)
+              << e.what();
+        }
+        const fs::path target = foreign ? place : open;
+        EXPECT_TRUE(fs::is_empty(target));
+        EXPECT_EQ(mode_of(target), 0777u);
+      }
+    }
+  }
+  EXPECT_EQ(n, can_chown ? 22 : 11);
+}
+
 TEST_F(LocalFilesTest, HostileFilesReadAsDamaged) {
   const fs::path trails = folders_.app_folder / TRAIL_DIRNAME / "2026-05";
   const fs::path logs = folders_.app_folder / LOG_DIRNAME / "2026-05";
