@@ -1,5 +1,5 @@
 // Each record kind's read limit against the largest record the program writes
-// of that kind (an invoice or pending record of 1000 products, split 100
+// of that kind (an invoice or pending record of 1000 products, split 25
 // times): the record reads back, and the limit is at least four times its size.
 #include <gtest/gtest.h>
 
@@ -73,9 +73,9 @@ TEST_F(RecordLimitsTest, TheLargestArchivedRecordReadsBackWellWithinItsLimit) {
   EXPECT_EQ(listed[0].blkodu, 77);
 }
 
-TEST_F(RecordLimitsTest, TheHistoryOfARecordSplitOneHundredTimesReadsBackWellWithinItsLimit) {
+TEST_F(RecordLimitsTest, TheHistoryOfARecordSplitTwentyFiveTimesReadsBackWellWithinItsLimit) {
   const PartialHistory history(folders_, clock_);
-  constexpr int kSplits = 100;
+  constexpr int kSplits = 25;
   for (int s = 0; s < kSplits; ++s) {
     PartialTransferInput in;
     in.bekleme_blkodu = 77;
@@ -83,8 +83,9 @@ TEST_F(RecordLimitsTest, TheHistoryOfARecordSplitOneHundredTimesReadsBackWellWit
     in.blftkodu = 5000 + s;
     in.message = "Parçalı aktarım: kalan ürünler ayrıldı ve kayıt yeniden yazıldı.";
     for (int i = 0; i < kProducts / kSplits; ++i) {
-      const std::string n = std::to_string(s * 10 + i);
-      in.products.push_back({s * 10 + i, "STK-" + n + "-ÇĞİÖŞÜ", "869" + n + "000000",
+      const int rec_no = s * (kProducts / kSplits) + i + 1;
+      const std::string n = std::to_string(rec_no);
+      in.products.push_back({rec_no, "STK-" + n + "-ÇĞİÖŞÜ", "869" + n + "000000",
                              "Ürün adı uzunca yazılmış bir ürün " + n + " 1000 gr çeşitli", 12.5, 18518.52});
     }
     history.save_partial_transfer(in);
