@@ -87,7 +87,7 @@ std::vector<JournalEntry> journal_entries(const archive::RecordFolders& folders)
   const fs::path dir = folders.app_folder / JOURNAL_DIRNAME;
   for (const fs::path& path : archive::files_in(dir, ".json")) {
     try {
-      out.push_back(from_json(util::read_json_file(path), path));
+      out.push_back(from_json(util::read_json_file(path, kJournalFileLimit), path));
     } catch (const std::exception&) {
       // Cut while being written, before any commit: nothing to report.
     }
