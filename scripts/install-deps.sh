@@ -11,7 +11,7 @@ PACKAGES=(
   libssl-dev nlohmann-json3-dev libpugixml-dev libicu-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fontconfig fonts-dejavu-core fonts-noto-color-emoji
-  python3
+  python3 locales
 )
 
 missing=()
@@ -36,5 +36,15 @@ if command -v odbcinst >/dev/null 2>&1; then
       $SUDO odbcinst -i -d -f /usr/share/tdsodbc/odbcinst.ini >/dev/null
     fi
   fi
+fi
+# Store machines run a Turkish locale, and the tests run there too.
+if ! locale -a 2>/dev/null | grep -qix 'tr_TR\.utf-\?8'; then
+  echo "install-deps: generating tr_TR.UTF-8"
+  if grep -q '^# *tr_TR\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    $SUDO sed -i 's/^# *\(tr_TR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^tr_TR\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'tr_TR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen
 fi
 exit 0

@@ -24,9 +24,9 @@ struct FbApi {
 // The loaded client's functions; loads the library first (ensure_fb_client).
 const FbApi& fb_api();
 
-// Held around every attach, create and detach of this process: a thread that
-// attached to a file while another attached or let go of it waited a whole
-// second in the engine, and each call saves and restores signal handlers.
+// Held (through FbAttachScope) around every attach, create and detach of this
+// process: a thread that attached to a file while another attached or let go
+// of it waited a whole second in the engine.
 std::mutex& fb_attach_mutex();
 
 }  // namespace qorvel::db

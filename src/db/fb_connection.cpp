@@ -90,6 +90,7 @@ class FbStatement : public Statement {
 FbStatement::FbStatement(std::shared_ptr<FbSession> session, const std::string& sql)
     : stmt_{std::move(session)}, api_(stmt_.session->api) {
   if (!stmt_.session->db) throw RuntimeError("Firebird bağlantısı kapalı.");
+  const platform::CLocaleScope c_locale;  // see FbAttachScope
   describe(sql);
   allocate_outputs();
 }
@@ -190,6 +191,7 @@ Row FbStatement::read_row() {
 ResultSet FbStatement::execute(const Params& params) {
   FbSession& s = *stmt_.session;
   if (!s.db) throw RuntimeError("Firebird bağlantısı kapalı.");
+  const platform::CLocaleScope c_locale;  // see FbAttachScope
   XSQLDA* in = bind(params);
   ResultSet rs;
   rs.columns = columns_;
@@ -308,8 +310,7 @@ std::unique_ptr<Connection> open_firebird(const FbConnectParams& params) {
   auto session = std::make_shared<FbSession>(api);
   ISC_STATUS_ARRAY st;
   {
-    const std::lock_guard<std::mutex> attaching(fb_attach_mutex());
-    SignalKeeper keep;
+    const FbAttachScope attaching;
     api.isc_attach_database(st, 0, params.database.c_str(), &session->db, static_cast<short>(dpb.size()), dpb.data());
   }
   if (fb_failed(st)) throw_attach_error(api, st, params.database);
@@ -323,8 +324,7 @@ void create_firebird_database(const FbConnectParams& params, std::string_view sc
   FbSession session(api);
   ISC_STATUS_ARRAY st;
   {
-    const std::lock_guard<std::mutex> attaching(fb_attach_mutex());
-    SignalKeeper keep;
+    const FbAttachScope attaching;
     api.isc_dsql_execute_immediate(st, &session.db, &session.tr, 0, sql.c_str(), kDialect, nullptr);
   }
   fb_check(api, st);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "db/fb_api.h"
+#include "platform/c_locale.h"
 #include "platform/library.h"
 #include "platform/platform.h"
 #include "util/errors.h"
@@ -169,6 +170,7 @@ const FbApi& fb_api() {
   std::lock_guard<std::mutex> lock(state.mutex);
   if (state.api) return *state.api;
   FbApi api;
+  const platform::CLocaleScope c_locale;  // whatever the client reads as it loads, as at attach
   load_first_fb_client(fb_client_candidates(current_fb_client_search()), platform::process_bits(),
                        [&api](const std::string& path) {
                          platform::Library lib(path);

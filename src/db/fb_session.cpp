@@ -69,6 +69,7 @@ isc_tr_handle* FbSession::transaction() {
 
 void FbSession::commit() {
   if (!tr) return;
+  const platform::CLocaleScope c_locale;  // see FbAttachScope
   ISC_STATUS_ARRAY st;
   api.isc_commit_transaction(st, &tr);
   fb_check(api, st);
@@ -77,6 +78,7 @@ void FbSession::commit() {
 
 void FbSession::rollback() {
   if (!tr) return;
+  const platform::CLocaleScope c_locale;  // see FbAttachScope
   ISC_STATUS_ARRAY st;
   api.isc_rollback_transaction(st, &tr);
   tr = 0;  // a failed rollback leaves nothing the caller could finish
@@ -84,11 +86,12 @@ void FbSession::rollback() {
 }
 
 void FbSession::close() noexcept {
+  const platform::CLocaleScope c_locale;  // see FbAttachScope
   ISC_STATUS_ARRAY st;
   if (tr) api.isc_rollback_transaction(st, &tr);
   tr = 0;
   if (db) {
-    const std::lock_guard<std::mutex> detaching(fb_attach_mutex());
+    const FbAttachScope detaching;
     api.isc_detach_database(st, &db);
   }
   db = 0;

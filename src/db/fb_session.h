@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/fb_api.h"
+#include "platform/c_locale.h"
 #include "util/errors.h"
 
 namespace qorvel::db {
@@ -72,6 +73,27 @@ class SignalKeeper {
  private:
   struct Saved;
   std::unique_ptr<Saved> saved_;
+};
+
+// Held around every attach, create and detach of this process: one at a time
+// (fb_attach_mutex), the program's signal handlers kept, and the C locale for
+// the calling thread. The client upper-cases with the C library's toupper, and
+// in a Turkish locale 'i' has no one-byte upper case: it reads firebird.conf,
+// plugins.conf and databases.conf at the first attach (not at load), where
+// "$(dir_plugins)" stops being a name it knows, and it names expression columns
+// while preparing ("MULTiPLY"), so statements run under the same locale
+// (platform::CLocaleScope). Only the calling thread's locale changes, and only
+// during the call: the program's own texts keep the user's locale.
+class FbAttachScope {
+ public:
+  FbAttachScope() : one_at_a_time_(fb_attach_mutex()) {}
+  FbAttachScope(const FbAttachScope&) = delete;
+  FbAttachScope& operator=(const FbAttachScope&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> one_at_a_time_;
+  SignalKeeper signals_;
+  platform::CLocaleScope c_locale_;
 };
 
 }  // namespace qorvel::db
