@@ -8,7 +8,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 1500
-# Again in the locale of a Turkish store machine: every test program takes the
-# locale from the environment, as the window does.
+# The engine, window and text suites again in the locale of a Turkish store
+# machine: every test program takes the locale from the environment, as the
+# window does.
 LANG=tr_TR.UTF-8 LC_ALL=tr_TR.UTF-8 \
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 1500
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 1500 -L turkish

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "config/db_settings.h"
 #include "config/store.h"
 #include "support/small_tmpfs.h"
@@ -130,8 +133,8 @@ TEST(LocalSettingsFiles, ManyKeysWithinTheLimitStillRead) {
 TEST(LocalSettingsFiles, AFileThatOpensButCannotBeReadGivesTheSystemError) {
   TempEnv t;
   DbSettingsFile f = read_db_settings_file("/proc/self/mem", t.env);
-  EXPECT_EQ(*f.raw, (Json{{"error", "Input/output error"}}));
-  EXPECT_EQ(f.read_error, "Input/output error");
+  EXPECT_EQ(*f.raw, (Json{{"error", std::strerror(EIO)}}));  // the system's text, in the user's language
+  EXPECT_EQ(f.read_error, std::strerror(EIO));
   EXPECT_FALSE(f.sql_enabled || f.firebird_enabled || f.invoice_enabled);
 }
 
@@ -142,7 +145,7 @@ TEST(LocalSettingsFiles, AFolderThatCannotBeSearchedIsReportedNotMissing) {
   DbSettingsFile f = load_db_settings_file(t.env);
   ASSERT_TRUE(f.read_error);
   EXPECT_EQ(*f.raw, (Json{{"error", *f.read_error}}));
-  EXPECT_EQ(*f.read_error, "Too many levels of symbolic links");
+  EXPECT_EQ(*f.read_error, std::strerror(ELOOP));
 }
 
 TEST(LocalSettingsFiles, ASettingsFileThatCannotBeReadIsNeverSavedOver) {

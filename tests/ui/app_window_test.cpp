@@ -8,6 +8,8 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "support/null_bekleme_client.h"
@@ -135,14 +137,15 @@ TEST_F(MainWindowTest, UnreadableSettingsAreReportedNotShownAsDemo) {
   app.commands().set(CommandId::open_settings, [&] { ++settings_opened; });
   const QString path = QString::fromStdString(settings.settings_file().string());
   EXPECT_FALSE(app.demo_mode());
-  EXPECT_EQ(status(app), "Ayar dosyası okunamadı: " + path + " (Too many levels of symbolic links)");
+  const QString loop = QString::fromStdString(std::strerror(ELOOP));  // the system's text, in the user's language
+  EXPECT_EQ(status(app), "Ayar dosyası okunamadı: " + path + " (" + loop + ")");
   EXPECT_EQ(app.status_tone(), Tone::error);
   EXPECT_EQ(row_count(app), 0);
   const auto boxes = prompter.messages();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, MessageKind::error);
   EXPECT_EQ(boxes[0].title, "Ayarlar");
-  EXPECT_TRUE(boxes[0].text.startsWith("Ayar dosyası okunamadı:\n" + path + "\n\nToo many levels of symbolic links"));
+  EXPECT_TRUE(boxes[0].text.startsWith("Ayar dosyası okunamadı:\n" + path + "\n\n" + loop));
   QApplication::processEvents();
   EXPECT_EQ(settings_opened, 0);
   app.commands().run(CommandId::refresh_list);  // later refreshes say the same, without a box

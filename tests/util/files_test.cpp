@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "util/clock.h"
 #include "util/errors.h"
 #include "util/files.h"
@@ -210,7 +213,7 @@ TEST(Files, ReadsAreLimitedAndTellMissingFromUnreadable) {
   // Opens, then every read fails: an I/O error after the open.
   FileRead mem = read_file_limited("/proc/self/mem", 10);
   EXPECT_EQ(mem.status, FileRead::Status::failed);
-  EXPECT_EQ(mem.error, "Input/output error");
+  EXPECT_EQ(mem.error, std::strerror(EIO));  // the system's text, in the user's language
   ScopedFileFault broken(FileFault::read_error);
   EXPECT_EQ(read_file_limited(dir / "big", 2000).status, FileRead::Status::failed);
 }
