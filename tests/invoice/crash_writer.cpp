@@ -3,7 +3,6 @@
 // Prints "c" when an invoice opens its connection, "k" when its transaction
 // has committed and "." when it is complete with its trail, so that a driver
 // can tell where each kill landed.
-#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -42,7 +41,6 @@ class MarkingConnection : public db::Connection {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");  // the user's locale, as the window takes it
   if (argc != 4) {
     std::cerr << "usage: crash_writer <database> <app folder> <first key>\n";
     return 2;

@@ -7,7 +7,6 @@
 // With QORVEL_CHILD_GO set, the run waits until that file exists, so that
 // two children can be started at one moment.
 // Usage: transfer_crash_child <database> <app folder> <batch|merged|subset> <shared 0|1> <kill step> <key>...
-#include <clocale>
 #include <signal.h>
 
 #include <unistd.h>
@@ -78,7 +77,6 @@ class CountedConnection : public db::Connection {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");  // the user's locale, as the window takes it
   if (argc < 7) {
     std::cerr << "usage: transfer_crash_child <database> <app> <kind> <shared> <kill step> <key>...\n";
     return 2;
