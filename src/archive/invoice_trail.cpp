@@ -119,6 +119,9 @@ std::optional<InvoiceTrail> read_trail(const fs::path& path) {
   t.bekleme_blkodlari = field_ints(*j, "bekleme_blkodlari");
   auto undone = j->find("undone");
   t.undone = undone != j->end() && truthy(*undone);
+  auto stale = j->find("stale");
+  t.stale = stale != j->end() && truthy(*stale);
+  t.stale_reason = field_text(*j, "stale_reason");
   t.yazilan = written_of(*j);
   return t;
 }
@@ -149,11 +152,30 @@ std::vector<InvoiceTrail> TrailStore::list_trails(const std::optional<std::strin
   return out;
 }
 
+std::vector<InvoiceTrail> TrailStore::trails_of_key(int64_t blftkodu) const {
+  std::vector<InvoiceTrail> out;
+  const std::string head = padded_key(blftkodu, 7) + "_";
+  for (const auto& file : month_files(record_roots(trail_root(), folders_.exe_folder / TRAIL_DIRNAME), std::nullopt, ".json")) {
+    if (file.path.filename().string().rfind(head, 0) != 0) continue;
+    if (auto t = read_trail(file.path); t && t->blftkodu == blftkodu) out.push_back(std::move(*t));
+  }
+  return out;
+}
+
 void TrailStore::mark_undone(const fs::path& path) const {
   auto j = read_json_record(path, kTrailFileLimit);
   if (!j || !j->is_object()) return;
   (*j)["undone"] = true;
   (*j)["undone_at"] = util::iso_timestamp(clock_.now());
+  write_json_record(path, *j);
+}
+
+void TrailStore::mark_stale(const fs::path& path, const std::string& reason) const {
+  auto j = read_json_record(path);
+  if (!j || !j->is_object()) return;
+  (*j)["stale"] = true;
+  (*j)["stale_reason"] = reason;
+  (*j)["stale_at"] = util::iso_timestamp(clock_.now());
   write_json_record(path, *j);
 }
 

@@ -44,6 +44,9 @@ struct InvoiceTrail {
   std::vector<int64_t> kasahr_kodlari;
   std::vector<int64_t> bekleme_blkodlari;
   bool undone = false;
+  // The key now holds another invoice: never checked, repaired or undone.
+  bool stale = false;
+  std::string stale_reason;
   WrittenAmounts yazilan;  // empty for trails of older versions
 
   std::string filename() const { return path.filename().string(); }
@@ -83,8 +86,12 @@ class TrailStore {
   fs::path save_trail(const TrailInput& in) const;
   // Trails of one month (or of all), newest first; unreadable files are left out.
   std::vector<InvoiceTrail> list_trails(const std::optional<std::string>& month = std::nullopt) const;
+  // Trails of every month whose file name carries the invoice key, unread ones left out.
+  std::vector<InvoiceTrail> trails_of_key(int64_t blftkodu) const;
   // Flags the trail as undone; an unreadable file is left alone. Write errors throw.
   void mark_undone(const fs::path& path) const;
+  // Flags the trail as naming an invoice that is no longer its own; same rules.
+  void mark_stale(const fs::path& path, const std::string& reason) const;
   void delete_trail_file(const fs::path& path) const;
 
  private:

@@ -20,14 +20,25 @@ const archive::ArchiveField* key_field(const archive::ArchiveRow& row) {
 
 // Counts the record as restored or skipped, or adds its error line; a row
 // inserted whose file stays is restored and has an error line too.
+void mark_invoiced(archive::ArchiveRow& row, const std::string& fatura_no) {
+  for (auto& f : row)
+    if (util::to_upper(f.name) == "FATURA_NO") {
+      f.text = fatura_no;
+      return;
+    }
+  row.push_back({"FATURA_NO", fatura_no});
+}
+
 void restore_one(BeklemeClient& client, const archive::DeletedArchive& archive,
-                 const archive::ArchivedRecord& record, RestoreReport& report) {
+                 const archive::ArchivedRecord& record, const std::map<int64_t, std::string>& invoiced,
+                 RestoreReport& report) {
   int64_t key = listed_key(record);
   const char* step = "";
   bool inserted = false;
   try {
-    const archive::ArchiveRow row = archive.read_record(record.path);
+    archive::ArchiveRow row = archive.read_record(record.path);
     key = restore_key(row, key);
+    if (auto it = invoiced.find(key); it != invoiced.end()) mark_invoiced(row, it->second);
     if (client.exists_bekleme(key)) {
       ++report.skipped;
       return;
@@ -62,9 +73,10 @@ int64_t restore_key(const archive::ArchiveRow& row, int64_t listed) {
 }
 
 RestoreReport restore_archived(BeklemeClient& client, const archive::DeletedArchive& archive,
-                               const std::vector<archive::ArchivedRecord>& records) {
+                               const std::vector<archive::ArchivedRecord>& records,
+                               const std::map<int64_t, std::string>& invoiced) {
   RestoreReport report;
-  for (const auto& record : records) restore_one(client, archive, record, report);
+  for (const auto& record : records) restore_one(client, archive, record, invoiced, report);
   return report;
 }
 

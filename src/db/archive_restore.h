@@ -1,6 +1,7 @@
 #pragma once
 // Putting archived pending records back into the pending list.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,11 @@ int64_t restore_key(const archive::ArchiveRow& row, int64_t listed);
 // and then its archive file removed. A failure of one record becomes an error
 // line and the next record goes on. A row inserted whose file could not be
 // removed counts as restored and also gets an error line.
+// A key listed in `invoiced` (its sale is on that live invoice) is restored
+// with the invoice's number in FATURA_NO, so it counts as invoiced.
 RestoreReport restore_archived(BeklemeClient& client, const archive::DeletedArchive& archive,
-                               const std::vector<archive::ArchivedRecord>& records);
+                               const std::vector<archive::ArchivedRecord>& records,
+                               const std::map<int64_t, std::string>& invoiced = {});
 
 // "Geri yüklendi: N", the skipped count when any, then at most five error lines.
 std::string restore_message(const RestoreReport& report);

@@ -29,6 +29,11 @@ inline constexpr int64_t SALE_LOOKBACK_LINES = 100000;
 // that were not yet visible are looked up again by each record's own read.
 inline constexpr int64_t SALE_IN_FLIGHT_LINES = 2000;
 
+struct SaleWindow {
+  int64_t lookback = SALE_LOOKBACK_LINES;
+  int64_t in_flight = SALE_IN_FLIGHT_LINES;
+};
+
 class SaleInvoiceIndex {
  public:
   // Reads the window's invoices of `keys` on `con`.

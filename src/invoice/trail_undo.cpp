@@ -2,6 +2,7 @@
 
 #include "db/bekleme.h"
 #include "db/erp_factory.h"
+#include "invoice/invoice_identity.h"
 #include "util/text.h"
 
 namespace qorvel::invoice {
@@ -26,6 +27,13 @@ void clear_pending_marks(db::BeklemeClient& bekleme, const archive::InvoiceTrail
     } catch (const std::exception&) {
     }
   }
+}
+
+IdentityCheck identity_now(db::ErpClient& erp, const archive::InvoiceTrail& t) {
+  auto con = erp.connect();
+  IdentityCheck id = check_identity(erp, *con, identity_of(t));
+  con->close();
+  return id;
 }
 
 }  // namespace
@@ -58,7 +66,25 @@ UndoOutcome undo_trails(db::ErpClient& erp, db::BeklemeClient& bekleme, const ar
   for (const archive::InvoiceTrail& t : trails) {
     const std::string where = t.fatura_no + " (BLFTKODU " + std::to_string(t.blftkodu) + "): ";
     try {
-      const db::DeleteCounts counts = erp.delete_invoice(t.blftkodu, keys_of(t));
+      if (t.stale) {
+        out.errors.push_back(where + "iz eskimiş (" + t.stale_reason + "); geri alınmadı");
+        continue;
+      }
+      const IdentityCheck id = identity_now(erp, t);
+      if (id.other()) {
+        const std::string reason =
+            "anahtarda artık " + stored_text(id.stored) + " var; iz " + sales_text(t.all_bekleme_blkodlari()) + " için";
+        out.errors.push_back(where + reason + "; geri alınmadı");
+        try {
+          store.mark_stale(t.path, reason);
+        } catch (const std::exception& e) {
+          out.errors.push_back(where + "iz işaretlenemedi — " + e.what());
+        }
+        continue;
+      }
+      // A key without its header may already serve another invoice's rows.
+      const db::DeleteCounts counts =
+          id.same() ? erp.delete_invoice(t.blftkodu, keys_of(t)) : db::DeleteCounts{};
       if (counts.nothing_deleted()) {
         out.errors.push_back(t.fatura_no + ": zaten yok");
       } else {

@@ -33,7 +33,9 @@ struct UndoOutcome {
   std::vector<std::string> errors;
 };
 
-// For each trail in order: deletes the invoice's rows by the trail's keys,
+// For each trail in order: proves the key still holds the trail's invoice
+// (a stale trail is refused, named with both sales, and marked stale), then
+// deletes the invoice's rows by the trail's keys,
 // marks the trail undone, and clears the receipt note and invoice number of
 // every pending record merged into it (also when the invoice was already
 // gone; those failures are ignored). A trail that cannot be marked still

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "invoice/amount_columns.h"
+#include "invoice/invoice_identity.h"
 #include "util/text.h"
 
 namespace qorvel::invoice {
@@ -215,15 +216,33 @@ TransferVerifyResult verify_on(db::ErpClient& client, ReadConnection& reader, in
   return r;
 }
 
+TransferVerifyResult state_failed(const archive::InvoiceTrail& trail, const std::string& actual,
+                                  const std::string& detail) {
+  TransferVerifyResult r;
+  r.blftkodu = trail.blftkodu;
+  r.fatura_no = trail.fatura_no;
+  r.checks.push_back({false, "Durum", "aktif fatura", actual, detail});
+  return r;
+}
+
 TransferVerifyResult verify_transfer_on(db::ErpClient& client, ReadConnection& reader,
                                         const archive::InvoiceTrail& trail) {
-  if (trail.undone) {
-    TransferVerifyResult r;
-    r.blftkodu = trail.blftkodu;
-    r.fatura_no = trail.fatura_no;
-    r.checks.push_back(
-        {false, "Durum", "aktif fatura", "geri alınmış", "Geri alınan aktarım Wolvox'ta yok sayılır."});
-    return r;
+  if (trail.undone) return state_failed(trail, "geri alınmış", "Geri alınan aktarım Wolvox'ta yok sayılır.");
+  if (trail.stale) return state_failed(trail, "eskimiş iz", trail.stale_reason);
+  try {
+    const IdentityCheck id = check_identity(client, reader.get(), identity_of(trail));
+    // Another sale on the lines: the key was drawn again. A changed number or
+    // total alone is this invoice edited, which the checks below report.
+    if (id.other_sale()) {
+      const std::string reason =
+          "anahtarda artık " + stored_text(id.stored) + " var; iz " + sales_text(trail.all_bekleme_blkodlari()) + " için";
+      TransferVerifyResult r = state_failed(trail, "başka satışın faturası", reason);
+      r.stale = true;
+      r.stale_reason = reason;
+      return r;
+    }
+  } catch (const std::exception&) {
+    reader.drop();  // the read below reports it
   }
   std::optional<double> total;
   if (trail.toplam != 0) total = trail.toplam;

@@ -82,6 +82,9 @@ struct TransferVerifyResult {
   std::string fatura_no;
   std::vector<CheckItem> checks;
   std::string error;
+  // The trail's key holds another sale's invoice: the trail is stale.
+  bool stale = false;
+  std::string stale_reason;
 
   int fail_count() const;
   // "GR0144: Wolvox kaydı tutarlı" / "GR0144: 2 uyumsuzluk" / "GR0144: {error}".
@@ -117,8 +120,9 @@ void add_amount_checks(TransferVerifyResult& r, const InvoiceSnapshot& snap,
 TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,
                                     std::optional<double> expected_total, const std::vector<int64_t>& line_keys,
                                     const std::vector<int64_t>& stok_keys);
-// An undone trail fails "Durum"; otherwise the trail's number, total (when not
-// 0) and keys are checked.
+// An undone or stale trail fails "Durum", as does one whose key now holds
+// another sale's invoice (then flagged `stale`, nothing else checked);
+// otherwise the trail's number, total (when not 0) and keys are checked.
 TransferVerifyResult verify_transfer(db::ErpClient& client, const archive::InvoiceTrail& trail);
 // A run of invoices is read on one connection (a fresh one after a failed
 // read), each invoice in its own read-only transaction.

@@ -174,7 +174,7 @@ InvoiceResult WolvoxInvoiceService::create_from_beklemeler(
       StatementCache cached(*con);
       InvoiceWriter(*client_, cached, settings_, clock).write(plan, written);
     }
-    if (steps_) trail = run_steps(trail_input(plan, beklemeler, written), written);
+    if (steps_) trail = run_steps(trail_input(plan, beklemeler, written));
     try {
       guard.commit();
     } catch (...) {
@@ -224,8 +224,8 @@ std::filesystem::path WolvoxInvoiceService::save_trail_after(const archive::Trai
   }
 }
 
-std::filesystem::path WolvoxInvoiceService::run_steps(const archive::TrailInput& in, const WrittenInvoice& w) const {
-  if (steps_->before_trail) steps_->before_trail(w.blftkodu, w.fatura_no);
+std::filesystem::path WolvoxInvoiceService::run_steps(const archive::TrailInput& in) const {
+  if (steps_->before_trail) steps_->before_trail(in);
   std::filesystem::path trail;
   try {
     trail = trails_.save_trail(in);

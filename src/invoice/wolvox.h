@@ -42,8 +42,8 @@ struct CommitSteps {
   // Write in this open transaction instead of one of the service's own; it
   // is committed all the same (the pending list's, when it shares the database).
   db::Connection* connection = nullptr;
-  // Rows written, trail not yet: the invoice's key and number are known.
-  std::function<void(int64_t blftkodu, const std::string& fatura_no)> before_trail;
+  // Rows written, trail not yet: what the trail will hold is known.
+  std::function<void(const archive::TrailInput& trail)> before_trail;
   // Trail written; the last step before the commit. Throwing rolls back.
   std::function<void(const std::filesystem::path& trail)> before_commit;
 };
@@ -107,7 +107,7 @@ class WolvoxInvoiceService {
   // After the commit: a trail that cannot be written leaves the invoice standing.
   std::filesystem::path save_trail_after(const archive::TrailInput& in, int64_t blftkodu) const;
   // Inside the transaction, with the caller's steps; throws to roll back.
-  std::filesystem::path run_steps(const archive::TrailInput& in, const WrittenInvoice& written) const;
+  std::filesystem::path run_steps(const archive::TrailInput& in) const;
 
   config::AppConfig settings_;
   std::unique_ptr<db::ErpClient> client_;

@@ -5,10 +5,11 @@
 #include <iostream>
 #include <set>
 
-#include "archive/partial_transfers.h"
+#include "archive/invoice_trail.h"
 #include "archive/silinenler.h"
 #include "db/bekleme_claim.h"
 #include "invoice/bekleme_update.h"
+#include "invoice/record_invoices.h"
 #include "transfer/archive_delete.h"
 #include "transfer/run_texts.h"
 
@@ -19,16 +20,6 @@ namespace {
 bool same_as_previewed(const db::BeklemeRow& previewed, const db::BeklemeRow& now) {
   return previewed.dataset.value_or("") == now.dataset.value_or("") &&
          std::fabs(previewed.toplam - now.toplam) < 0.005;
-}
-
-std::set<int64_t> partial_invoices(const archive::RecordFolders& folders, int64_t blkodu) {
-  std::set<int64_t> keys;
-  try {
-    for (const auto& e : archive::PartialHistory(folders).load_partial_transfers(blkodu)) keys.insert(e.blftkodu);
-  } catch (const std::exception&) {
-    // An unreadable history hides no invoice: every one found then counts.
-  }
-  return keys;
 }
 
 void remove_files(const std::vector<fs::path>& paths) {
@@ -71,15 +62,22 @@ ClaimedTransfers::~ClaimedTransfers() {
 
 std::ostream& ClaimedTransfers::diag() const { return ctx_.diagnostics ? *ctx_.diagnostics : std::cout; }
 
-std::vector<invoice::SaleInvoice> ClaimedTransfers::invoiced_elsewhere(db::Connection* con, int64_t blkodu) {
+std::optional<invoice::RecordInvoicing> ClaimedTransfers::invoiced_elsewhere(db::Connection* con,
+                                                                            const db::BeklemeRow& row) {
   db::ErpClient* erp = ctx_.runner->erp_client();
-  if (!erp) return {};
+  if (!erp) return std::nullopt;
   if (!con) {
     if (!erp_con_) erp_con_ = erp->connect();
     con = erp_con_.get();
   }
-  if (!index_) index_.emplace(*erp, *con, keys_, erp->sequences().faturahr);
-  return invoice::without_partials(index_->invoices_of(*con, blkodu), partial_invoices(ctx_.folders, blkodu));
+  if (!index_)
+    index_.emplace(*erp, *con, keys_, erp->sequences().faturahr, ctx_.sale_window.lookback,
+                   ctx_.sale_window.in_flight);
+  if (index_->invoices_of(*con, row.blkodu).empty() && !on_own_invoice(*erp, *con, row.blkodu)) return std::nullopt;
+  // Earlier product-subset invoices of the record are no longer in it.
+  invoice::RecordInvoicing split = invoice::split_by_invoices(row, invoice::invoiced_lines(*erp, *con, row.blkodu));
+  if (!split.any_invoiced()) return std::nullopt;
+  return split;
 }
 
 UnitOutcome ClaimedTransfers::run(const UnitRequest& request) {
@@ -111,10 +109,10 @@ UnitOutcome ClaimedTransfers::run(const UnitRequest& request) {
   db::Connection* shared = ctx_.shared_transaction ? st.claim->connection() : nullptr;
   std::vector<Found> found;
   for (const auto& row : st.rows) {
-    const auto invoices = invoiced_elsewhere(shared, row.blkodu);
-    if (invoices.empty()) continue;
-    found.push_back({&row, invoices.front().fatura_no});
-    out.lines.push_back(blkodu_line(row.blkodu, "zaten faturalı: " + invoices.front().fatura_no));
+    auto split = invoiced_elsewhere(shared, row);
+    if (!split) continue;
+    found.push_back({&row, split->fatura_no, std::move(*split)});
+    out.lines.push_back(blkodu_line(row.blkodu, "zaten faturalı: " + found.back().fatura_no));
   }
   if (!found.empty()) {
     out.kind = UnitOutcome::Kind::already_invoiced;
@@ -131,7 +129,12 @@ void ClaimedTransfers::offer_and_finish(State& st, const std::vector<Found>& fou
   auto* claim = st.claim.get();
   for (size_t i = 0; i < found.size(); ++i) {
     const db::BeklemeRow& row = *found[i].row;
-    if (!ctx_.offer_finish || !ctx_.offer_finish(row, found[i].fatura_no)) continue;
+    const size_t uninvoiced = found[i].split.remaining.size();
+    if (!ctx_.offer_finish || !ctx_.offer_finish(row, found[i].fatura_no, uninvoiced)) continue;
+    if (uninvoiced > 0) {
+      keep_uninvoiced(found[i], out.lines[i], out);
+      continue;
+    }
     const ArchiveDeleteOutcome gone =
         archive_and_delete(*ctx_.bekleme, row.blkodu, ctx_.deleted_by, archive, diag(), true,
                            [claim](int64_t k) { return claim->remove(k); });
@@ -151,6 +154,51 @@ void ClaimedTransfers::offer_and_finish(State& st, const std::vector<Found>& fou
   }
 }
 
+bool ClaimedTransfers::on_own_invoice(db::ErpClient& erp, db::Connection& con, int64_t blkodu) {
+  if (!own_invoices_) {
+    own_invoices_.emplace();
+    try {
+      for (const auto& t : archive::TrailStore(ctx_.folders).list_trails())
+        if (!t.undone && !t.stale)
+          for (int64_t k : t.all_bekleme_blkodlari()) own_invoices_->emplace(k, invoice::identity_of(t));
+    } catch (const std::exception& e) {
+      diag() << "İzler okunamadı: " << e.what() << std::endl;
+    }
+  }
+  const auto [first, last] = own_invoices_->equal_range(blkodu);
+  for (auto it = first; it != last; ++it)
+    if (invoice::check_identity(erp, con, it->second).same()) return true;
+  return false;
+}
+
+void ClaimedTransfers::keep_uninvoiced(const Found& found, std::string& line, UnitOutcome& out) {
+  const db::BeklemeRow& row = *found.row;
+  invoice::PartialUpdateRequest req;
+  req.record = row;
+  req.transferred = found.split.invoiced;
+  req.detail_products = parser::parse_dataset(row.dataset);
+  req.fatura_no = found.split.fatura_no;
+  req.blftkodu = found.split.blftkodu;
+  invoice::PartialUpdateEnv env;
+  env.folders = ctx_.folders;
+  env.diagnostics = ctx_.diagnostics;
+  archive::DeletedArchive archive(ctx_.folders);
+  invoice::PartialUpdateResult upd;
+  try {
+    upd = invoice::update_bekleme_after_partial(
+        *ctx_.bekleme, req,
+        [&](db::BeklemeClient& c, int64_t k) { return archive_and_delete(c, k, ctx_.deleted_by, archive, diag()).gone; },
+        env);
+  } catch (const std::exception& e) {
+    upd.note = std::string("Bekleme güncelleme hatası: ") + e.what();
+  }
+  if (upd.ok) {
+    line += " · faturasız " + std::to_string(found.split.remaining.size()) + " ürün beklemede bırakıldı";
+  } else {
+    out.removal_errors.push_back(blkodu_line(row.blkodu, upd.note));
+  }
+}
+
 void ClaimedTransfers::invoice(State& st, const UnitRequest& request, UnitOutcome& out) {
   JournalEntry entry;
   entry.kind = request.products ? "subset" : "full";
@@ -164,9 +212,11 @@ void ClaimedTransfers::invoice(State& st, const UnitRequest& request, UnitOutcom
 
   invoice::CommitSteps steps;
   steps.connection = shared;
-  steps.before_trail = [&](int64_t blftkodu, const std::string& fatura_no) {
-    entry.blftkodu = blftkodu;
-    entry.fatura_no = fatura_no;
+  steps.before_trail = [&](const archive::TrailInput& trail) {
+    entry.blftkodu = trail.blftkodu;
+    entry.fatura_no = trail.fatura_no;
+    entry.carikodu = trail.carikodu;
+    entry.toplam = trail.toplam;
     st.entry = journal_.begin(entry);
   };
   steps.before_commit = [&](const fs::path& trail) {
@@ -215,7 +265,10 @@ void ClaimedTransfers::invoice(State& st, const UnitRequest& request, UnitOutcom
   } else {
     finish_after_commit(st, request, out);
   }
-  if (st.entry && out.removal_errors.empty()) st.entry->finish();
+  // A subset's entry stays until its record is rewritten: the resolution
+  // retries the rewrite, so the invoiced products never stay pending.
+  const bool done = request.products ? out.rewrite_ok : out.removal_errors.empty();
+  if (st.entry && done) st.entry->finish();
 }
 
 void ClaimedTransfers::finish_after_commit(State& st, const UnitRequest&, UnitOutcome& out) {

@@ -8,6 +8,7 @@
 // transaction, elsewhere they follow the commit.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -16,6 +17,8 @@
 
 #include "archive/record_folders.h"
 #include "db/bekleme.h"
+#include "invoice/invoice_identity.h"
+#include "invoice/record_invoices.h"
 #include "invoice/sale_invoices.h"
 #include "parser/dataset.h"
 #include "transfer/journal.h"
@@ -52,8 +55,10 @@ struct UnitContext {
   std::string deleted_by = "sa";
   std::ostream* diagnostics = nullptr;
   bool shared_transaction = false;  // the pending list lives in the ERP's database
-  // Yes to archive and remove a record whose sale the ERP already holds.
-  std::function<bool(const db::BeklemeRow&, const std::string& fatura_no)> offer_finish;
+  // Yes to finish a record whose sale the ERP already holds: removed when
+  // every product is invoiced, else rewritten to the products on no invoice.
+  std::function<bool(const db::BeklemeRow&, const std::string& fatura_no, size_t uninvoiced)> offer_finish;
+  invoice::SaleWindow sale_window;
 };
 
 class ClaimedTransfers {
@@ -69,9 +74,15 @@ class ClaimedTransfers {
   struct Found {
     const db::BeklemeRow* row;
     std::string fatura_no;
+    invoice::RecordInvoicing split;
   };
-  std::vector<invoice::SaleInvoice> invoiced_elsewhere(db::Connection* con, int64_t blkodu);
+  // Products of the record that a live invoice holds; absent when none does.
+  std::optional<invoice::RecordInvoicing> invoiced_elsewhere(db::Connection* con, const db::BeklemeRow& row);
   void offer_and_finish(State& st, const std::vector<Found>& found, UnitOutcome& out);
+  // Finishing a record some of whose products are on no invoice: the record keeps those.
+  void keep_uninvoiced(const Found& found, std::string& line, UnitOutcome& out);
+  // This installation's trails know its own invoices beyond the ERP window.
+  bool on_own_invoice(db::ErpClient& erp, db::Connection& con, int64_t blkodu);
   void invoice(State& st, const UnitRequest& request, UnitOutcome& out);
   void finish_after_commit(State& st, const UnitRequest& request, UnitOutcome& out);
   void rewrite_after_subset(State& st, const UnitRequest& request, UnitOutcome& out);
@@ -82,6 +93,7 @@ class ClaimedTransfers {
   Journal journal_;
   std::unique_ptr<db::Connection> erp_con_;  // the checks' connection (separate databases)
   std::optional<invoice::SaleInvoiceIndex> index_;
+  std::optional<std::multimap<int64_t, invoice::InvoiceIdentity>> own_invoices_;  // by sale, read once
 };
 
 // The products of `row` whose numbers are listed, in list order.

@@ -22,11 +22,13 @@ fs::path lock_path_of(const fs::path& entry) {
 util::Json to_json(const JournalEntry& e) {
   util::Json copies = util::Json::array();
   for (const auto& p : e.archive_copies) copies.push_back(p.string());
-  return util::Json{{"kind", e.kind},           {"shared", e.shared},
-                    {"blftkodu", e.blftkodu},   {"fatura_no", e.fatura_no},
-                    {"bekleme", e.bekleme},     {"rec_nos", e.rec_nos},
-                    {"trail", e.trail.string()}, {"archive_copies", copies},
-                    {"dataset_before", e.dataset_before}};
+  util::Json j{{"kind", e.kind},           {"shared", e.shared},
+               {"blftkodu", e.blftkodu},   {"fatura_no", e.fatura_no},
+               {"carikodu", e.carikodu},   {"bekleme", e.bekleme},
+               {"rec_nos", e.rec_nos},     {"trail", e.trail.string()},
+               {"archive_copies", copies}, {"dataset_before", e.dataset_before}};
+  if (e.toplam) j["toplam"] = *e.toplam;
+  return j;
 }
 
 JournalEntry from_json(const util::Json& j, const fs::path& path) {
@@ -36,6 +38,8 @@ JournalEntry from_json(const util::Json& j, const fs::path& path) {
   e.shared = util::json_bool(j, "shared");
   e.blftkodu = util::json_int(j, "blftkodu");
   e.fatura_no = util::json_str(j, "fatura_no");
+  e.carikodu = util::json_str(j, "carikodu");
+  if (auto t = j.find("toplam"); t != j.end() && t->is_number()) e.toplam = t->get<double>();
   for (const auto& k : j.value("bekleme", util::Json::array())) e.bekleme.push_back(k.get<int64_t>());
   for (const auto& k : j.value("rec_nos", util::Json::array())) e.rec_nos.push_back(k.get<int64_t>());
   e.trail = util::json_str(j, "trail");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct JournalEntry {
   bool shared = false;      // invoice and removal commit in one transaction
   int64_t blftkodu = 0;
   std::string fatura_no;
+  // With the number, what proves the invoice under the key is this one
+  // (entries of older versions carry neither).
+  std::string carikodu;
+  std::optional<double> toplam;
   std::vector<int64_t> bekleme;  // pending keys of the invoice
   std::vector<int64_t> rec_nos;  // subset: numbers of the invoiced products in the record
   std::string dataset_before;    // subset: the record's product list when it was invoiced

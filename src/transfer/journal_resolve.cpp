@@ -3,9 +3,11 @@
 #include <exception>
 #include <iostream>
 
+#include "archive/invoice_trail.h"
 #include "archive/partial_transfers.h"
 #include "archive/silinenler.h"
 #include "invoice/bekleme_update.h"
+#include "invoice/invoice_identity.h"
 #include "invoice/partial_lines.h"
 #include "invoice/sale_invoices.h"
 #include "transfer/archive_delete.h"
@@ -16,6 +18,16 @@
 namespace qorvel::transfer {
 
 namespace {
+
+invoice::InvoiceIdentity identity_of(const JournalEntry& e) {
+  invoice::InvoiceIdentity id;
+  id.blftkodu = e.blftkodu;
+  id.fatura_no = e.fatura_no;
+  id.carikodu = e.carikodu;
+  id.toplam = e.toplam;
+  id.sales = e.bekleme;
+  return id;
+}
 
 void remove_quietly(const fs::path& p) {
   if (p.empty()) return;
@@ -29,11 +41,18 @@ class Resolver {
 
   // True when the entry is settled and may go.
   bool resolve(const JournalEntry& e, db::ErpClient& erp, db::Connection& con) {
-    if (!invoice::invoice_exists(erp, con, e.blftkodu)) {
+    const invoice::IdentityCheck id = invoice::check_identity(erp, con, identity_of(e));
+    if (!id.same()) {
+      // A key that holds another invoice was drawn again after the engine
+      // died: this run's invoice never committed.
       remove_quietly(e.trail);
+      remove_unjournaled_trails(e);
       for (const auto& p : e.archive_copies) remove_quietly(p);
+      const std::string why =
+          id.other() ? " (BLFTKODU " + std::to_string(e.blftkodu) + " artık " + invoice::stored_text(id.stored) + ")"
+                     : "";
       for (int64_t k : e.bekleme)
-        line(k, "yarım kalan aktarım geri alındı; fatura yazılmamıştı, kayıt beklemede");
+        line(k, "yarım kalan aktarım geri alındı; fatura yazılmamıştı" + why + ", kayıt beklemede");
       return true;
     }
     return e.kind == "subset" ? finish_subset(e) : finish_full(e);
@@ -42,6 +61,17 @@ class Resolver {
   std::vector<std::string> lines;
 
  private:
+  // A run can die after its trail is written and before the entry names it.
+  // Such a trail holds this entry's key, number and sales and is not undone.
+  void remove_unjournaled_trails(const JournalEntry& e) const {
+    try {
+      for (const auto& t : archive::TrailStore(env_.folders).trails_of_key(e.blftkodu))
+        if (!t.undone && t.fatura_no == e.fatura_no && t.all_bekleme_blkodlari() == e.bekleme) remove_quietly(t.path);
+    } catch (const std::exception& ex) {
+      diag() << "Yarım kalan aktarımın izi aranamadı BLFTKODU=" << e.blftkodu << ": " << ex.what() << std::endl;
+    }
+  }
+
   void line(int64_t k, const std::string& text) { lines.push_back(blkodu_line(k, text)); }
   std::ostream& diag() const { return env_.diagnostics ? *env_.diagnostics : std::cout; }
 
@@ -116,7 +146,7 @@ class Resolver {
         [&](db::BeklemeClient& c, int64_t key) { return archive_and_delete(c, key, env_.deleted_by, archive, diag()).gone; },
         uenv);
     line(k, head + "; " + upd.note);
-    return true;
+    return upd.ok;  // a failed rewrite is tried again by the next resolution
   }
 
   const ResolveEnv& env_;

@@ -104,6 +104,7 @@ UnitContext TransferRun::unit_context(InvoiceRunner& runner) const {
   ctx.diagnostics = env_.diagnostics;
   ctx.shared_transaction = env_.shared_transaction;
   ctx.offer_finish = env_.seams.offer_finish;
+  ctx.sale_window = env_.sale_window;
   return ctx;
 }
 

@@ -34,8 +34,9 @@ struct RunSeams {
   std::function<void(const std::string& text)> status;
   // Read-back results that are not all ok; returns when the user is done.
   std::function<void(const std::vector<invoice::TransferVerifyResult>&)> show_verify;
-  // Yes to archive and remove a record whose sale the ERP already holds.
-  std::function<bool(const db::BeklemeRow&, const std::string& fatura_no)> offer_finish;
+  // Yes to finish a record whose sale the ERP already holds: `uninvoiced`
+  // of its products are on no invoice and stay pending (0: it is removed).
+  std::function<bool(const db::BeklemeRow&, const std::string& fatura_no, size_t uninvoiced)> offer_finish;
   // One line per record of the unfinished transfers resolved before a run.
   std::function<void(const std::vector<std::string>& lines)> resolved;
 };
@@ -52,6 +53,8 @@ struct RunEnv {
   // The pending list lives in the ERP's database (one Firebird file): an
   // invoice and the removal of its records commit in one transaction.
   bool shared_transaction = false;
+  // How far back the ERP's lines are read for sales already invoiced.
+  invoice::SaleWindow sale_window;
   RunSeams seams;
 };
 

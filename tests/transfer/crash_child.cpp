@@ -5,7 +5,8 @@
 // the engine's own shared lock table. Step 0 never kills; the run then
 // prints how many steps it took.
 // With QORVEL_CHILD_GO set, the run waits until that file exists, so that
-// two children can be started at one moment.
+// two children can be started at one moment. With QORVEL_CHILD_KILL_AFTER_JOURNAL
+// set, the run dies at its first step after a journal entry was written.
 // Usage: transfer_crash_child <database> <app folder> <batch|merged|subset> <shared 0|1> <kill step> <key>...
 #include <signal.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "transfer/journal.h"
 #include "transfer_fixture.h"
 
 using namespace qorvel;
@@ -27,9 +29,18 @@ namespace {
 
 long g_step = 0;
 long g_kill_at = 0;
+std::filesystem::path g_journal;  // set: die at the first step once an entry is there
+
+bool journal_written() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(g_journal, ec))
+    if (e.path().extension() == ".json") return true;
+  return false;
+}
 
 void step() {
   if (++g_step == g_kill_at) ::raise(SIGKILL);
+  if (!g_journal.empty() && journal_written()) ::raise(SIGKILL);
 }
 
 class CountedStatement : public db::Statement {
@@ -91,6 +102,7 @@ int main(int argc, char** argv) {
   const Opener open = [params]() -> std::unique_ptr<db::Connection> {
     return std::make_unique<CountedConnection>(db::open_firebird(params));
   };
+  if (std::getenv("QORVEL_CHILD_KILL_AFTER_JOURNAL")) g_journal = files.folders().app_folder / transfer::JOURNAL_DIRNAME;
   if (const char* go = std::getenv("QORVEL_CHILD_GO"))
     while (!std::filesystem::exists(go)) ::usleep(1000);
   drive(files, kind, std::string(argv[4]) == "1", keys, &std::cerr, open);

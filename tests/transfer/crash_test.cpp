@@ -4,8 +4,10 @@
 // between its start and its end (before or after any statement or commit;
 // a kill inside the embedded engine could leave its shared lock table held,
 // which no program can survive); the parent then runs the same transfer
-// again to completion. After every trial each product of every sale is on exactly one
-// invoice or still pending, every invoice has its trail, and no record left
+// again to completion, after another workstation's invoice took the keys
+// the dead engine had handed out and lost. After every trial each product of every sale is on exactly one
+// invoice or still pending, every invoice has its trail, every trail names
+// an invoice holding its own sale, and no record left
 // the pending list without its archive copy.
 #include <gtest/gtest.h>
 
@@ -74,6 +76,8 @@ long run_steps(TransferStore& store, Kind kind, bool shared, int64_t base) {
 
 TEST(TransferCrash, KilledTransfersNeverInvoiceASaleTwice) {
   TransferStore store;
+  TempDir second_app{"qorvel-ws2"};
+  const StoreFiles second{store.files.db, second_app.path()};
   std::ostringstream diag;
   std::vector<db::BeklemeRow> seeded;
   const Kind kinds[] = {Kind::batch, Kind::merged, Kind::subset};
@@ -100,10 +104,29 @@ TEST(TransferCrash, KilledTransfersNeverInvoiceASaleTwice) {
     seeded.insert(seeded.end(), rows.begin(), rows.end());
     const long length = lengths[std::string(kind_name(kind)) + (shared ? "1" : "0")];
     std::uniform_int_distribution<long> step(1, length);
-    if (run_child(store.files, kind, shared, step(rng), keys_of(rows)).killed) ++cut[kind_name(kind)];
+    std::vector<int64_t> generators;
+    {
+      auto con = store.erp.connect();
+      generators = generator_values(*con);
+      con->close();
+    }
+    if (run_child(store.files, kind, shared, step(rng), keys_of(rows)).killed) {
+      ++cut[kind_name(kind)];
+      // The dead engine's generator steps come back, and another
+      // workstation's invoice draws them before this one starts again.
+      auto con = store.erp.connect();
+      lose_generator_steps(*con, generators);
+      con->close();
+      const auto other = bekleme(base - 50, "C002", {kiraz(2)});
+      store.add(other);
+      seeded.push_back(other);
+      drive(second, Kind::batch, shared, {other.blkodu}, &diag);
+    }
 
     drive(store.files, kind, shared, keys_of(rows), &diag);
-    const auto faults = store.faults(seeded);
+    auto con = store.erp.connect();
+    const auto faults = store_faults(*con, {store.folders, second.folders()}, seeded);
+    con->close();
     ASSERT_TRUE(faults.empty()) << "trial " << trial << " (" << kind_name(kind) << (shared ? ", one transaction" : "")
                                 << "): " << faults.front() << "\n" << diag.str();
     auto left = store.pending();

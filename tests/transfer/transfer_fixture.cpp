@@ -1,11 +1,14 @@
 #include "transfer_fixture.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "archive/invoice_trail.h"
 #include "archive/silinenler.h"
 #include "db/erp_factory.h"
+#include "db/firebird_erp.h"
+#include "invoice/invoice_identity.h"
 #include "transfer/wolvox_runner.h"
 #include "util/text.h"
 
@@ -73,9 +76,16 @@ std::vector<std::string> store_faults(db::Connection& con, const std::vector<arc
                        joined(codes_of(sale.dataset)));
   }
   std::set<int64_t> trails;
+  db::FirebirdErpClient names([]() -> std::unique_ptr<db::Connection> { return nullptr; });
   for (const auto& f : folders)
-    for (const auto& t : archive::TrailStore(f).list_trails())
-      if (!t.undone) trails.insert(t.blftkodu);
+    for (const auto& t : archive::TrailStore(f).list_trails()) {
+      if (t.undone || t.stale) continue;
+      trails.insert(t.blftkodu);
+      const auto id = invoice::check_identity(names, con, invoice::identity_of(t));
+      if (!id.same())
+        faults.push_back("iz " + t.filename() + " " + invoice::sales_text(t.all_bekleme_blkodlari()) +
+                         " için, anahtarında " + (id.stored.found ? invoice::stored_text(id.stored) : "fatura yok"));
+    }
   for (const auto& row : con.execute("SELECT BLKODU FROM FATURA").rows)
     if (!trails.count(row.at(0).as_int())) faults.push_back("izsiz fatura: " + row.at(0).as_text());
   return faults;
@@ -106,7 +116,7 @@ RunEnv run_env(const StoreFiles& files, db::BeklemeClient& client, bool shared, 
   env.deleted_by = "kasiyer";
   env.diagnostics = diag;
   env.shared_transaction = shared;
-  env.seams.offer_finish = [](const db::BeklemeRow&, const std::string&) { return true; };
+  env.seams.offer_finish = [](const db::BeklemeRow&, const std::string&, size_t) { return true; };
   return env;
 }
 
@@ -146,6 +156,31 @@ void drive(const StoreFiles& files, Kind kind, bool shared, const std::vector<in
     }
   }
   run.batch(rows, {}, kasa, true);
+}
+
+namespace {
+
+const std::pair<const char*, const char*> kGenerators[] = {
+    {"FATURA_GEN", "FATURA"}, {"FATURAHR_GEN", "FATURAHR"}, {"STOKHR_GEN", "STOKHR"},
+    {"CARIHR_GEN", "CARIHR"}, {"KASAHR_GEN", "KASAHR"}};
+
+}  // namespace
+
+std::vector<int64_t> generator_values(db::Connection& con) {
+  std::vector<int64_t> out;
+  for (const auto& [gen, table] : kGenerators)
+    out.push_back(con.execute(std::string("SELECT GEN_ID(") + gen + ", 0) FROM RDB$DATABASE").rows.at(0).at(0).as_int());
+  return out;
+}
+
+void lose_generator_steps(db::Connection& con, const std::vector<int64_t>& before) {
+  size_t i = 0;
+  for (const auto& [gen, table] : kGenerators) {
+    const int64_t kept =
+        con.execute(std::string("SELECT COALESCE(MAX(BLKODU), 0) FROM ") + table).rows.at(0).at(0).as_int();
+    con.execute(std::string("SET GENERATOR ") + gen + " TO " + std::to_string(std::max(before.at(i++), kept)));
+  }
+  con.commit();
 }
 
 TransferStore::TransferStore() : files{erp.db.file(), erp.appdata.path()}, folders(files.folders()) {}

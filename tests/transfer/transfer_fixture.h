@@ -28,7 +28,8 @@ db::BeklemeFullRecord full_record(const db::BeklemeRow& r);
 
 // What a store must hold after any transfer, complete or cut: every product
 // of every seeded sale on exactly one live invoice or still pending; every
-// invoice with its trail; every removed record with its archive copy.
+// invoice with its trail, and every trail not undone or stale naming an
+// invoice that holds its own sale; every removed record with its archive copy.
 // Each workstation keeps its own local records: `folders` holds them all.
 std::vector<std::string> store_faults(db::Connection& con, const std::vector<archive::RecordFolders>& folders,
                                       const std::vector<db::BeklemeRow>& seeded);
@@ -54,6 +55,12 @@ const char* kind_name(Kind k);
 // the first product of the first record and then the rest of it.
 void drive(const StoreFiles& files, Kind kind, bool shared, const std::vector<int64_t>& keys, std::ostream* diag,
            const Opener& open = {});
+
+// The ERP's generators, in a fixed order.
+std::vector<int64_t> generator_values(db::Connection& con);
+// What an engine that dies loses: the generator steps drawn since `before`
+// that no committed row holds.
+void lose_generator_steps(db::Connection& con, const std::vector<int64_t>& before);
 
 struct TransferStore {
   TransferStore();

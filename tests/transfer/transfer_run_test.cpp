@@ -129,7 +129,7 @@ TEST_P(TransferRunTest, SaleAlreadyOnAnInvoiceIsReportedAndFinishedOnRequest) {
   auto client = store.pending();
   std::vector<std::string> asked;
   RunEnv env = store.env(*client, shared(), &diag);
-  env.seams.offer_finish = [&](const db::BeklemeRow& row, const std::string& no) {
+  env.seams.offer_finish = [&](const db::BeklemeRow& row, const std::string& no, size_t) {
     asked.push_back(std::to_string(row.blkodu) + " " + no);
     return true;
   };

@@ -431,12 +431,16 @@ transfer::RunEnv TransferController::run_env(db::BeklemeClient& bekleme,
   env.seams.show_verify = [this](const std::vector<invoice::TransferVerifyResult>& r) {
     if (deps_.show_verify) deps_.show_verify(&app_, r);
   };
-  env.seams.offer_finish = [this](const db::BeklemeRow& row, const std::string& fatura_no) {
+  env.seams.offer_finish = [this](const db::BeklemeRow& row, const std::string& fatura_no, size_t uninvoiced) {
+    const std::string ask =
+        uninvoiced == 0 ? "Bekleme kaydı arşivlenip listeden kaldırılsın mı?"
+                        : "Kayıttaki " + std::to_string(uninvoiced) +
+                              " ürün hiçbir faturada yok.\nFaturalı ürünler kayıttan çıkarılsın, kalanlar beklemede "
+                              "kalsın mı?";
     return app_.prompter().ask_yes_no(
         &app_, "ERP aktarım",
         qs(blkodu_line(row.blkodu, "zaten faturalı: " + fatura_no) +
-           "\nBu satış ERP'de zaten faturalı; ikinci fatura yazılmayacak.\n"
-           "Bekleme kaydı arşivlenip listeden kaldırılsın mı?"));
+           "\nBu satış ERP'de zaten faturalı; ikinci fatura yazılmayacak.\n" + ask));
   };
   env.seams.resolved = [this](const std::vector<std::string>& lines) { show_resolved(lines); };
   // A Firebird source is the ERP's own file: invoice and removal commit together.

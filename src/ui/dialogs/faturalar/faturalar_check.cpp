@@ -34,6 +34,17 @@ void FaturalarDialog::_check() {
     prompter_.error(this, QStringLiteral("Wolvox kontrolü"), QStringLiteral("Okuma hatası: ") + qs(e.what()));
     return;
   }
+  bool marked = false;
+  for (size_t i = 0; i < results.size() && i < trails.size(); ++i) {
+    if (!results[i].stale) continue;
+    try {
+      store_.mark_stale(trails[i].path, results[i].stale_reason);
+      marked = true;
+    } catch (const std::exception&) {
+      // The result still shows it; the next check marks it again.
+    }
+  }
+  if (marked) _on_month_select();
   deps_.show_verify(this, results);
 }
 

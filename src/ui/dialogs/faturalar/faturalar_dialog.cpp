@@ -133,7 +133,7 @@ void FaturalarDialog::fill_table() {
     QStringList cells;
     for (const auto& c : trail_cells(shown_[i])) cells << qs(c);
     auto* row = new QTreeWidgetItem(table_, cells);
-    const bool undone = shown_[i].undone;
+    const bool undone = shown_[i].undone || shown_[i].stale;
     const Color fill = undone ? Color::danger_bg : (i % 2 == 0 ? Color::surface : Color::tree_alt);
     for (int c = 0; c < cells.size(); ++c) {
       row->setTextAlignment(c, columns[static_cast<size_t>(c)].align | Qt::AlignVCenter);

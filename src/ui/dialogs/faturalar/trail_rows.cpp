@@ -37,7 +37,7 @@ std::vector<std::string> trail_cells(const archive::InvoiceTrail& t) {
           t.unvani,
           std::isfinite(t.toplam) ? util::format_money(t.toplam) : "—",
           t.created_at,
-          t.undone ? "Geri alındı" : "Aktif"};
+          t.undone ? "Geri alındı" : t.stale ? "Eskimiş iz" : "Aktif"};
 }
 
 }  // namespace qorvel::ui

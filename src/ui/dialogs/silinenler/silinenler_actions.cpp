@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "db/archive_restore.h"
+#include "invoice/record_invoices.h"
+#include "invoice/trail_undo.h"
 #include "ui/dialogs/password/admin_password.h"
 #include "ui/dialogs/silinenler/silinenler_dialog.h"
 #include "ui/prompt/prompter.h"
@@ -39,11 +41,43 @@ void SilinenlerDialog::_restore_selected() {
                     QStringLiteral("DB bağlantısı kurulamadı: ") + QString::fromUtf8(e.what()));
     return;
   }
-  const db::RestoreReport report = db::restore_archived(*client, archive_, chosen);
+  const auto invoiced = invoiced_to_restore(chosen);
+  if (!invoiced) return;
+  const db::RestoreReport report = db::restore_archived(*client, archive_, chosen, *invoiced);
   prompter_.info(this, QStringLiteral("Geri yükleme"),
                  QString::fromStdString(db::restore_message(report)));
   _refresh_months();
   if (on_change_) on_change_();
+}
+
+std::optional<std::map<int64_t, std::string>> SilinenlerDialog::invoiced_to_restore(
+    const std::vector<archive::ArchivedRecord>& chosen) {
+  std::map<int64_t, std::string> invoiced;
+  try {
+    auto erp = deps_.erp_client ? deps_.erp_client(cfg_, dbf_) : invoice::undo_erp_client(cfg_, dbf_).client;
+    if (!erp) return invoiced;
+    std::vector<int64_t> keys;
+    for (const auto& r : chosen) keys.push_back(db::listed_key(r));
+    auto con = erp->connect();
+    invoiced = invoice::sales_on_live_invoices(*erp, *con, keys);
+    con->close();
+  } catch (const std::exception& e) {
+    const QString ask = QStringLiteral("Fatura kontrolü yapılamadı: %1\n\nYine de geri yüklensin mi?")
+                            .arg(QString::fromUtf8(e.what()));
+    if (!prompter_.ask_yes_no(this, QStringLiteral("Geri yükle"), ask)) return std::nullopt;
+    return invoiced;
+  }
+  if (invoiced.empty()) return invoiced;
+  QStringList lines;
+  for (const auto& [key, no] : invoiced) {
+    if (lines.size() == 10) break;
+    lines << QString::fromStdString("BLKODU " + std::to_string(key) + ": satış " + no +
+                                    " faturasında; geri yüklenirse tekrar aktarılmaz");
+  }
+  if (!prompter_.ask_yes_no(this, QStringLiteral("Geri yükle"),
+                            lines.join('\n') + QStringLiteral("\n\nYine de geri yüklensin mi?")))
+    return std::nullopt;
+  return invoiced;
 }
 
 void SilinenlerDialog::_delete_selected() {

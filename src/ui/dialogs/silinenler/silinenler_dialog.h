@@ -3,12 +3,15 @@
 // list, and removal of archive files behind the administrator password.
 #include <QDialog>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
 #include "archive/silinenler.h"
 #include "config/db_settings.h"
 #include "db/bekleme.h"
+#include "db/erp_client.h"
 
 class QPushButton;
 class QTreeWidget;
@@ -25,6 +28,9 @@ struct SilinenlerDeps {
   std::function<std::unique_ptr<db::BeklemeClient>(const config::AppConfig&,
                                                    const config::DbSettingsFile&)>
       bekleme_client;  // empty = create_bekleme_client
+  // The ERP that tells whether a restored sale is on a live invoice; empty =
+  // the ERP of the active source (none without its settings: not checked).
+  std::function<std::unique_ptr<db::ErpClient>(const config::AppConfig&, const config::DbSettingsFile&)> erp_client;
 };
 
 class SilinenlerDialog : public QDialog {
@@ -57,6 +63,10 @@ class SilinenlerDialog : public QDialog {
   void build_cards();
   int width_for_all_columns();
   void fill_records();
+  // Sales of `chosen` on a live invoice, by key, once the user agreed to
+  // restore them; absent when the user declined.
+  std::optional<std::map<int64_t, std::string>> invoiced_to_restore(
+      const std::vector<archive::ArchivedRecord>& chosen);
   // The selected month name; absent for "Tümü" or no selection.
   std::optional<std::string> selected_month() const;
 
