@@ -1,5 +1,6 @@
 #include "invoice/transfer_verify.h"
 
+#include <algorithm>
 #include <set>
 
 #include "invoice/amount_columns.h"
@@ -229,8 +230,9 @@ TransferVerifyResult verify_transfer_on(db::ErpClient& client, ReadConnection& r
                                         const archive::InvoiceTrail& trail) {
   if (trail.undone) return state_failed(trail, "geri alınmış", "Geri alınan aktarım Wolvox'ta yok sayılır.");
   if (trail.stale) return state_failed(trail, "eskimiş iz", trail.stale_reason);
+  IdentityCheck id;
   try {
-    const IdentityCheck id = check_identity(client, reader.get(), identity_of(trail));
+    id = check_identity(client, reader.get(), identity_of(trail));
     // Another sale on the lines: the key was drawn again. A changed number or
     // total alone is this invoice edited, which the checks below report.
     if (id.other_sale()) {
@@ -246,8 +248,14 @@ TransferVerifyResult verify_transfer_on(db::ErpClient& client, ReadConnection& r
   }
   std::optional<double> total;
   if (trail.toplam != 0) total = trail.toplam;
-  return verify_on(client, reader, trail.blftkodu, trail.fatura_no, total, trail.faturahr_kodlari,
-                   trail.stokhr_kodlari, &trail);
+  TransferVerifyResult r = verify_on(client, reader, trail.blftkodu, trail.fatura_no, total, trail.faturahr_kodlari,
+                                     trail.stokhr_kodlari, &trail);
+  const auto& diffs = id.differences;
+  if (std::find(diffs.begin(), diffs.end(), "cari") != diffs.end()) {
+    r.checks.push_back({false, "Cari", trail.carikodu, id.stored.carikodu, ""});
+    r.ok = false;
+  }
+  return r;
 }
 
 }  // namespace
