@@ -59,7 +59,7 @@ class SilinenlerTest : public ::testing::Test {
   std::unique_ptr<SilinenlerDialog> open_window() {
     return std::make_unique<SilinenlerDialog>(theme, prompter, nullptr, cfg, dbf,
                                               [this] { ++changes; },
-                                              SilinenlerDeps{settings.env, folders, {}});
+                                              SilinenlerDeps{settings.env, folders, {}, {}});
   }
 
   // Selects the rows whose first cell is one of `keys`.
@@ -243,7 +243,8 @@ TEST_F(SilinenlerTest, NothingSelectedOrNoConnectionOnlyTells) {
   SilinenlerDeps deps{settings.env, folders, [](const config::AppConfig&, const config::DbSettingsFile&)
                                                   -> std::unique_ptr<db::BeklemeClient> {
                         throw RuntimeError("Firebird kapalı");
-                      }};
+                      },
+                      {}};
   SilinenlerDialog offline(theme, prompter, nullptr, cfg, dbf, {}, deps);
   select(offline, {1004});
   prompter.clear();

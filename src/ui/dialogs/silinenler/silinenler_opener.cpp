@@ -10,7 +10,7 @@ void install_silinenler(QorvelApp& window) {
     window._reload_db_config();
     const config::ConfigEnv& env = window.deps().env;
     SilinenlerDeps deps{env, archive::RecordFolders{env.app_folder(), env.executable_dir},
-                        window.deps().bekleme_client};
+                        window.deps().bekleme_client, {}};
     open_silinenler(window.theme(), window.prompter(), &window, window.cfg(), window.dbf(),
                     [&window] { window._refresh_list(); }, std::move(deps));
     window._reload_db_config();  // a password changed in there holds from now on
