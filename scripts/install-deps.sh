@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fontconfig fonts-dejavu-core fonts-noto-color-emoji
   python3 locales
+  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

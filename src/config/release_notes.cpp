@@ -3,6 +3,7 @@
 #include <cctype>
 #include <limits>
 
+#include "config/version.h"
 #include "platform/platform.h"
 #include "util/text.h"
 
@@ -12,11 +13,8 @@
 
 namespace qorvel::config {
 
-namespace {
-constexpr const char* kVersion = "0.5.45";
-}
-
-std::string current_version() { return kVersion; }
+std::string current_version() { return QORVEL_VERSION; }
+std::string current_release_date() { return QORVEL_RELEASE_DATE; }
 
 const std::vector<ReleaseNote>& release_notes() {
   static const std::vector<ReleaseNote> notes = {

@@ -19,6 +19,8 @@ struct ReleaseNote {
 };
 
 std::string current_version();
+// Date (YYYY-MM-DD) of the release that current_version() names.
+std::string current_release_date();
 // Newest first.
 const std::vector<ReleaseNote>& release_notes();
 // "Qorvel v…", an empty line, then "## {version} — {title} ({date})" and

@@ -81,7 +81,18 @@ bool is_development_build() {
 
 fs::path project_root() { return is_development_build() ? fs::path(QORVEL_SOURCE_DIR) : fs::path(); }
 
-fs::path resource_dir() { return is_development_build() ? project_root() : executable_dir(); }
+fs::path build_root() { return is_development_build() ? fs::path(QORVEL_BINARY_DIR) : fs::path(); }
+
+fs::path installed_resource_dir(const fs::path& exe_dir) {
+  if (exe_dir.filename() != "bin") return exe_dir;
+  fs::path shared = exe_dir.parent_path() / "share" / "qorvel";
+  std::error_code ec;
+  return fs::is_directory(shared, ec) ? shared : exe_dir;
+}
+
+fs::path resource_dir() {
+  return is_development_build() ? project_root() : installed_resource_dir(executable_dir());
+}
 
 std::string host_name() {
   char buf[256] = {};

@@ -27,9 +27,14 @@ fs::path executable_dir();
 bool is_development_build();
 // Source tree root of a development build (compiled in), else empty.
 fs::path project_root();
+// Build tree of a development build, where generated resources lie, else empty.
+fs::path build_root();
 // Where read-only resources ship: the project root in a development build,
-// else the executable's folder.
+// else installed_resource_dir(executable_dir()).
 fs::path resource_dir();
+// "<prefix>/share/qorvel" for an executable in "<prefix>/bin" when that folder
+// exists (the installed layout, wherever the prefix lies), else `exe_dir`.
+fs::path installed_resource_dir(const fs::path& exe_dir);
 
 // Folders where a store's Firebird databases usually lie, best first: the
 // Wolvox folders of a Windows installation, the same folders under the default

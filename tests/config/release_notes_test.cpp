@@ -17,6 +17,7 @@ TEST(ReleaseNotes, NewestFirstWithTheProgramVersionOnTop) {
   EXPECT_EQ(notes.front().version, current_version());
   EXPECT_EQ(current_version(), "0.5.45");
   EXPECT_EQ(notes.front().date, "2026-09-19");
+  EXPECT_EQ(notes.front().date, current_release_date());
   EXPECT_EQ(notes.back().version, "0.1.0");
   EXPECT_EQ(notes.back().date, "2026-07-09");
   std::set<std::string> versions;

@@ -116,6 +116,14 @@ TEST_F(MainWindowTest, NoSettingsFileShowsDemoRowsAndOpensSettings) {
   EXPECT_TRUE(wait_until([&] { return settings_opened == 1; }));
 }
 
+// The build renders the drawn icon; the window carries it instead of the toolkit's default.
+TEST_F(MainWindowTest, WindowCarriesTheProgramIcon) {
+  QorvelApp app(deps());
+  ASSERT_FALSE(app.windowIcon().isNull());
+  EXPECT_FALSE(app.windowIcon().availableSizes().isEmpty());
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
 TEST_F(MainWindowTest, SettingsWithoutSourceShowDemoRowsWithTheSecondText) {
   settings.write_settings(kInvoiceOnlySettings);
   int settings_opened = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 
 using namespace qorvel::platform;
 
@@ -53,4 +54,23 @@ TEST(Platform, NamesFromVariablesElseHost) {
   unsetenv("USERNAME");
   EXPECT_FALSE(computer_name().empty());
   EXPECT_FALSE(user_name().empty());
+}
+
+TEST(Platform, InstalledResourcesUnderShareBesideBin) {
+  const fs::path root = fs::temp_directory_path() / ("q_res_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "usr" / "bin");
+  fs::create_directories(root / "opt" / "bin");
+  fs::create_directories(root / "opt" / "share");  // no "qorvel" inside
+  fs::create_directories(root / "usr" / "share" / "qorvel");
+  fs::create_directories(root / "portable");
+  struct Case {
+    fs::path exe_dir, want;
+  } cases[] = {
+      {root / "usr" / "bin", root / "usr" / "share" / "qorvel"},
+      {root / "opt" / "bin", root / "opt" / "bin"},
+      {root / "portable", root / "portable"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(installed_resource_dir(c.exe_dir), c.want) << c.exe_dir;
+  fs::remove_all(root);
 }

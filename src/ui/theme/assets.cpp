@@ -14,7 +14,7 @@ namespace {
 std::vector<fs::path> asset_roots() {
   std::vector<fs::path> roots;
   for (const fs::path& base : {platform::executable_dir(), platform::resource_dir(),
-                               platform::project_root()}) {
+                               platform::project_root(), platform::build_root()}) {
     if (base.empty()) continue;
     fs::path root = base / "assets";
     if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
@@ -33,7 +33,11 @@ std::optional<fs::path> asset_file(const std::string& folder, const std::string&
   return std::nullopt;
 }
 
-std::optional<fs::path> app_icon_path() { return asset_file("icons", "qorvel.ico"); }
+// The Windows icon file when present, else the PNG rendered from the drawn SVG.
+std::optional<fs::path> app_icon_path() {
+  if (auto ico = asset_file("icons", "qorvel.ico")) return ico;
+  return asset_file("icons", "qorvel.png");
+}
 std::optional<fs::path> brand_icon_path() { return asset_file("icons", "qorvel-icon.png"); }
 
 std::optional<fs::path> brand_logo_path(const std::string& variant) {

@@ -1,6 +1,6 @@
 #pragma once
 // Resource files under "assets": beside the executable, then the packaged
-// resources, then the source tree.
+// resources, then the source tree, then (development build) the build tree.
 #include <filesystem>
 #include <optional>
 #include <string>
