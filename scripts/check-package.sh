@@ -66,7 +66,7 @@ if grep -q '^/usr/bin/qorvel-sample-db$' "$WORK/contents"; then SAMPLE=yes; else
 echo "check-package: programs: $(grep '^/usr/bin/.' "$WORK/contents" | xargs -n1 basename | tr '\n' ' ')"
 
 # Debian's own checkers.
-lintian --fail-on error --no-tag-display-limit "$DEB" | tee "$WORK/lintian" || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "$DEB" | tee "$WORK/lintian" || fail "lintian reports errors"
 ROOT="$WORK/root"
 dpkg-deb --extract "$DEB" "$ROOT"
 desktop-file-validate "$ROOT/usr/share/applications/$APP_ID.desktop" || fail "desktop entry invalid"
@@ -80,7 +80,10 @@ GOT="$("$ROOT/usr/bin/qorvel" --version)"
 
 if [ "$SAMPLE" = yes ]; then
   export APPDATA="$WORK/appdata" FIREBIRD_LOCK="$WORK/fblock" QT_QPA_PLATFORM=offscreen
-  unset QORVEL_DB_SETTINGS XDG_DATA_HOME
+  unset QORVEL_DB_SETTINGS XDG_DATA_HOME no_proxy NO_PROXY
+  # The website check must not reach the real site from a test: a proxy that
+  # refuses at once makes it fail quietly.
+  export https_proxy=http://127.0.0.1:9 HTTPS_PROXY=http://127.0.0.1:9
   mkdir -p "$APPDATA" "$FIREBIRD_LOCK" "$WORK/store" "$WORK/cwd"
   STORE="$WORK/store/WOLVOX_ORNEK.FDB"
   "$ROOT/usr/bin/qorvel-sample-db" "$STORE" >/dev/null || fail "qorvel-sample-db could not create $STORE"

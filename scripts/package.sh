@@ -61,8 +61,13 @@ mkdir -p "$WORK/debian"
 printf 'Source: qorvel\n\nPackage: qorvel\nArchitecture: any\n' > "$WORK/debian/control"
 BINARIES=()
 for b in $QORVEL_PROGRAMS; do BINARIES+=("$STAGE/usr/bin/$b"); done
-SHLIBS="$(cd "$WORK" && dpkg-shlibdeps -O "${BINARIES[@]}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
-[ -n "$SHLIBS" ] || { echo "package.sh: dpkg-shlibdeps found no libraries" >&2; exit 1; }
+SHLIBS="$(cd "$WORK" && dpkg-shlibdeps -O "${BINARIES[@]}" 2>"$WORK/shlibdeps.log" |
+  sed -n 's/^shlibs:Depends=//p')" || true
+if [ -z "$SHLIBS" ]; then
+  cat "$WORK/shlibdeps.log" >&2
+  echo "package.sh: dpkg-shlibdeps found no libraries" >&2
+  exit 1
+fi
 
 mkdir -p "$STAGE/DEBIAN"
 cat > "$STAGE/DEBIAN/control" <<CONTROL
