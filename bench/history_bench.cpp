@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "db/firebird.h"
 #include "db/firebird_erp.h"
@@ -15,6 +16,7 @@
 #include "grown_store.h"
 #include "interleaved.h"
 #include "invoice/evrak.h"
+#include "invoice/number_claim.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ struct InvoiceStore {
       std::fprintf(stderr, "invoice failed: %s\n", res.message.c_str());
       std::exit(1);
     }
+    last_number = res.fatura_no;
   }
   void one_floor() {
     auto con = db::open_firebird(copy.params());
@@ -81,6 +84,7 @@ struct InvoiceStore {
   std::vector<ProductSpec> products;
   std::string carikodu;
   std::unique_ptr<invoice::WolvoxInvoiceService> service;
+  std::string last_number;
   int64_t key = 5'000'000;
   int64_t floor_key = 9'000'000;
 };
@@ -102,6 +106,33 @@ void invoices() {
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
   bench::print_ratio("invoice_grown_vs_empty", m["grown store"], m["empty store"], 1.3);
   bench::print_ratio("invoice_grown_vs_floor", m["grown store"], m["floor on the grown store"], 1.5);
+}
+
+// What the number lock adds to a single invoice: the number taken under the
+// lock (guessing the last invoice's number, as the service does) against the
+// number read alone, each in a transaction of its own on the service's
+// client, as a share of the whole invoice, on both stores.
+void number_lock_share() {
+  for (const auto& [label, size] : {std::pair{"small", kSmall}, std::pair{"grown", kGrown}}) {
+    InvoiceStore store(size);
+    auto con = db::open_firebird(store.copy.params());
+    db::ErpClient& client = store.service->client();
+    auto read = [&] {
+      invoice::next_fatura_no(client, *con, "GR0001");
+      con->rollback();
+    };
+    auto taken = [&] {
+      invoice::take_fatura_no(client, *con, "GR0001", "BLKODU 0", invoice::kNumberPatience, store.last_number);
+      con->rollback();
+    };
+    for (int i = 0; i < 2; ++i) store.one_invoice(), read(), taken();  // warm caches
+    auto m = bench::interleaved_medians(
+        {{"invoice", [&] { store.one_invoice(); }}, {"number read", read}, {"number taken under the lock", taken}},
+        kRounds);
+    for (const auto& [name, t] : m) bench::print_median(std::string(label) + " store, " + name, t);
+    bench::print_ratio(std::string("number_lock_share_of_invoice_") + label,
+                       m["number taken under the lock"] - m["number read"], m["invoice"], 0.10);
+  }
 }
 
 void pending_list() {
@@ -167,6 +198,7 @@ int main() {
   bench::cached_store(kGrown);  // made before any timing
   std::printf("load before: %s\n", loadavg().c_str());
   invoices();
+  number_lock_share();
   next_number_first_call();
   pending_list();
   std::printf("load after: %s\n", loadavg().c_str());

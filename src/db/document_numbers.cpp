@@ -8,6 +8,7 @@
 #include "db/erp_client.h"
 #include "db/firebird_erp.h"
 #include "db/key_gaps.h"
+#include "db/number_lock.h"
 #include "util/text.h"
 
 namespace qorvel::db {
@@ -216,16 +217,8 @@ void ErpClient::forget_document_numbers(std::string_view prefix) {
 
 std::vector<std::string> ErpClient::collect_document_numbers(Connection& con, std::string_view prefix) {
   std::vector<std::string> numbers;
-  const std::string fatura_gen = sequences().fatura.empty() ? "FATURA_GEN" : sequences().fatura;
-  const std::string stokhr_gen = sequences().stokhr.empty() ? "STOKHR_GEN" : sequences().stokhr;
-  if (auto n = highest_document_number(con, "FATURA_NO", table_sql("FATURA"), fatura_gen, prefix))
-    numbers.push_back(*n);
-  try {
-    if (auto n = highest_document_number(con, "EVRAK_NO", table_sql("STOKHR"), stokhr_gen, prefix))
-      numbers.push_back(*n);
-  } catch (const std::exception&) {
-    // Stock-move numbers only add certainty; the invoice numbers suffice.
-  }
+  if (auto n = highest_fatura_no(*this, con, prefix)) numbers.push_back(*n);
+  if (auto n = highest_evrak_no(*this, con, prefix)) numbers.push_back(*n);
   return numbers;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "invoice/number_claim.h"
 #include "util/errors.h"
 #include "util/text.h"
 
@@ -62,17 +63,7 @@ std::string next_serial_number(std::string_view tmpl, const std::vector<std::str
 }
 
 std::string next_fatura_no(db::ErpClient& client, db::Connection& con, std::string_view tmpl) {
-  auto parts = split_serial(tmpl);
-  // A template without trailing digits is used as it is: nothing to read.
-  if (!parts) return next_serial_number(tmpl, {});
-  std::string next = next_serial_number(tmpl, client.collect_document_numbers(con, parts->prefix));
-  // Remembered numbers follow only rows written since; a number changed in
-  // place can pass them. A next number already stored says so: read it all.
-  if (client.document_number_stored(con, next)) {
-    client.forget_document_numbers(parts->prefix);
-    next = next_serial_number(tmpl, client.collect_document_numbers(con, parts->prefix));
-  }
-  return next;
+  return read_next_number(client, con, tmpl).next;
 }
 
 std::string serial_like_pattern(std::string_view tmpl) {

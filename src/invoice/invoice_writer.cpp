@@ -1,5 +1,8 @@
 #include "invoice/invoice_writer.h"
 
+#include <algorithm>
+
+#include "db/number_lock.h"
 #include "db/stok_resolve.h"
 #include "invoice/amount_columns.h"
 #include "invoice/carihr_sql.h"
@@ -48,6 +51,17 @@ const std::vector<std::string_view>& stokhr_bound_columns() {
     return out;
   }();
   return names;
+}
+
+// "BLKODU 12" / "BLKODU 12, 15": the pending records an invoice is for.
+std::string record_names(const InvoicePlan& plan) {
+  std::vector<std::string> keys;
+  for (const InvoiceLine& line : plan.lines) {
+    const std::string k = std::to_string(line.record->blkodu);
+    if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+  }
+  if (keys.empty()) keys.push_back(std::to_string(plan.primary->blkodu));
+  return "BLKODU " + util::join(keys, ", ");
 }
 
 }  // namespace
@@ -112,8 +126,11 @@ void InvoiceWriter::write(const InvoicePlan& plan, WrittenInvoice& out) {
   h.kdv_orani = totals.kdv_orani;
   h.blftkodu = client_.next_fatura_blkodu(con_);
   out.blftkodu = h.blftkodu;
-  h.fatura_no = next_fatura_no(client_, con_, plan.evrak_template);
+  const TakenNumber number =
+      take_fatura_no(client_, con_, plan.evrak_template, record_names(plan), plan.number_patience, plan.number_guess);
+  h.fatura_no = number.fatura_no;
   out.fatura_no = h.fatura_no;
+  out.number_wait = number.waited;
 
   const std::optional<int64_t> blcrkodu = client_.resolve_blcrkodu(con_, plan.carikodu);
   HeaderInput in;
@@ -143,6 +160,17 @@ void InvoiceWriter::write(const InvoicePlan& plan, WrittenInvoice& out) {
   const int64_t key = header_blcrkodu(blcrkodu, out.cari);
   if (key == 0) throw ValueError("CARI bulunamadı: " + plan.carikodu);
   write_account_rows(plan, key, out);
+  ensure_number_alone(plan, out);
+}
+
+// The lock holds off this program's other writers; another program may have
+// stored the same number meanwhile without it. Seen here, nothing is written.
+void InvoiceWriter::ensure_number_alone(const InvoicePlan& plan, const WrittenInvoice& out) {
+  const std::vector<int64_t> keys = db::invoices_numbered(client_, con_, out.fatura_no);
+  if (keys.size() <= 1) return;
+  throw RuntimeError(record_names(plan) + ": " + shared_number_text(out.fatura_no, keys) +
+                     " — numara bu arada başka bir programca kullanıldı. Bu kayıt için hiçbir şey yazılmadı; "
+                     "aktarımı yeniden deneyin.");
 }
 
 void InvoiceWriter::write_line(const InvoicePlan& plan, const InvoiceLine& line, const Header& h,

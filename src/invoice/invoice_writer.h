@@ -3,6 +3,7 @@
 // header, lines with their stock moves, the account debit and, when closed,
 // the collection and the cash-box receipt. Each INSERT is prepared once per
 // invoice. Never commits; any error propagates for the caller to roll back.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "db/rows.h"
 #include "invoice/constants.h"
 #include "invoice/fatura_header.h"
+#include "invoice/number_claim.h"
 #include "parser/dataset.h"
 #include "util/clock.h"
 
@@ -41,6 +43,8 @@ struct InvoicePlan {
   std::optional<std::string> kasa_adi;  // the caller's choice
   std::string aciklama;
   std::string kaydeden;  // "sa" when the setting is blank
+  std::chrono::milliseconds number_patience = kNumberPatience;
+  std::optional<std::string> number_guess;  // the number taken last with this template
 };
 
 // What was written, filled as the rows go in (a failure leaves the count of
@@ -53,6 +57,7 @@ struct WrittenInvoice {
   std::vector<int64_t> faturahr, stokhr, carihr, kasahr;
   archive::WrittenAmounts amounts;  // money and quantity values of every row
   int lines = 0;
+  std::chrono::milliseconds number_wait{0};  // in the number lock's requests
 };
 
 class InvoiceWriter {
@@ -77,6 +82,7 @@ class InvoiceWriter {
   void write_line(const InvoicePlan& plan, const InvoiceLine& line, const Header& h, int64_t sira_no,
                   WrittenInvoice& out);
   void write_account_rows(const InvoicePlan& plan, int64_t blcrkodu, WrittenInvoice& out);
+  void ensure_number_alone(const InvoicePlan& plan, const WrittenInvoice& out);
 
   db::ErpClient& client_;
   db::Connection& con_;

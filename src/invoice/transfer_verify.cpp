@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "db/number_lock.h"
 #include "invoice/amount_columns.h"
 #include "invoice/invoice_identity.h"
+#include "invoice/number_claim.h"
 #include "util/text.h"
 
 namespace qorvel::invoice {
@@ -194,15 +196,35 @@ InvoiceSnapshot snapshot_on(db::ErpClient& client, db::Connection& con, int64_t 
 
 const std::vector<int64_t> kNoKeys;
 
+// The check that fails when an invoice's number is stored on another invoice too.
+constexpr const char* kNumberAloneCheck = "Fatura no tekil";
+
+// Keys of every invoice that carries `fatura_no`, in a read-only transaction.
+std::vector<int64_t> numbered_on(db::ErpClient& client, db::Connection& con, const std::string& fatura_no) {
+  db::TransactionGuard read_only(con);
+  return db::invoices_numbered(client, con, fatura_no);
+}
+
+// A number on more invoices than its own: the ERP's numbering is broken
+// there, whoever wrote the other one.
+void add_number_check(TransferVerifyResult& r, const std::string& fatura_no, const std::vector<int64_t>& keys) {
+  const bool alone = keys.size() <= 1;
+  r.checks.push_back({alone, kNumberAloneCheck, "tek faturada",
+                      alone ? "tek faturada" : shared_number_text(fatura_no, keys), ""});
+  if (!alone) r.ok = false;
+}
+
 TransferVerifyResult verify_on(db::ErpClient& client, ReadConnection& reader, int64_t blftkodu,
                                const std::string& expected_no, std::optional<double> expected_total,
                                const std::vector<int64_t>& line_keys, const std::vector<int64_t>& stok_keys,
                                const archive::InvoiceTrail* trail = nullptr) {
   InvoiceSnapshot snap;
+  std::vector<int64_t> same_number;
   try {
     const RowKeys keys{line_keys, stok_keys, trail ? trail->carihr_kodlari : kNoKeys,
                        trail ? trail->kasahr_kodlari : kNoKeys};
     if (blftkodu > 0) snap = snapshot_on(client, reader.get(), blftkodu, keys);
+    if (snap.found && !snap.fatura_no.empty()) same_number = numbered_on(client, reader.get(), snap.fatura_no);
   } catch (const std::exception& e) {
     reader.drop();
     TransferVerifyResult r;
@@ -213,7 +235,10 @@ TransferVerifyResult verify_on(db::ErpClient& client, ReadConnection& reader, in
     return r;
   }
   TransferVerifyResult r = evaluate_snapshot(snap, blftkodu, expected_no, expected_total, line_keys, stok_keys);
-  if (snap.found) add_amount_checks(r, snap, trail ? trail->yazilan : archive::WrittenAmounts{});
+  if (snap.found) {
+    add_amount_checks(r, snap, trail ? trail->yazilan : archive::WrittenAmounts{});
+    add_number_check(r, snap.fatura_no, same_number);
+  }
   return r;
 }
 
@@ -310,6 +335,11 @@ std::string TransferVerifyResult::summary_line() const {
   std::string head = (fatura_no.empty() ? std::to_string(blftkodu) : fatura_no) + ": ";
   if (!error.empty()) return head + error;
   if (ok) return head + "Wolvox kaydı tutarlı";
+  for (const CheckItem& c : checks)
+    if (!c.ok && c.name == kNumberAloneCheck) {
+      const int others = fail_count() - 1;
+      return c.actual + (others > 0 ? " · " + std::to_string(others) + " uyumsuzluk daha" : "");
+    }
   return head + std::to_string(fail_count()) + " uyumsuzluk";
 }
 

@@ -17,6 +17,9 @@ namespace qorvel::invoice {
 
 namespace {
 
+// A wait for another workstation's number lock this long is worth a line.
+constexpr std::chrono::milliseconds kNoticedWait{50};
+
 InvoiceResult failure(std::string message, int lines = 0) {
   InvoiceResult r;
   r.message = std::move(message);
@@ -164,6 +167,8 @@ InvoiceResult WolvoxInvoiceService::create_from_beklemeler(
   plan.kasa_adi = kasa_adi;
   plan.aciklama = products_description(plan.products);
   plan.kaydeden = util::trim(settings_.invoice.kaydeden).empty() ? "sa" : settings_.invoice.kaydeden;
+  plan.number_patience = env_.number_patience;
+  if (auto last = last_numbers_.find(plan.evrak_template); last != last_numbers_.end()) plan.number_guess = last->second;
 
   WrittenInvoice written;
   std::filesystem::path trail;
@@ -186,10 +191,17 @@ InvoiceResult WolvoxInvoiceService::create_from_beklemeler(
     return failure(std::string("Fatura eklenirken hata: ") + e.what(), written.lines);
   }
   close_quietly(*con);
+  last_numbers_[plan.evrak_template] = written.fatura_no;
 
   if (!steps_) trail = save_trail_after(trail_input(plan, beklemeler, written), written.blftkodu);
   InvoiceResult result = success(*client_, plan, beklemeler.size(), written);
   result.trail = trail;
+  result.number_wait = written.number_wait;
+  if (written.number_wait >= kNoticedWait) {
+    std::ostream& out = env_.diagnostics ? *env_.diagnostics : std::cout;
+    out << "Fatura numarası beklendi: " << written.fatura_no << " için " << written.number_wait.count() << " ms"
+        << std::endl;
+  }
   return result;
 }
 

@@ -3,6 +3,7 @@
 // customer, into one Wolvox sales invoice written in one ERP transaction, then
 // leaves a trail of every key it wrote. Apart from its constructor it never
 // throws: every outcome is an InvoiceResult with a Turkish message.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "config/app_config.h"
 #include "db/erp_client.h"
 #include "db/rows.h"
+#include "invoice/number_claim.h"
 #include "parser/dataset.h"
 #include "util/clock.h"
 
@@ -33,6 +35,7 @@ struct InvoiceResult {
   std::optional<int64_t> fatura_blkodu;
   std::string fatura_no;
   std::filesystem::path trail;  // the trail file; empty when none was written
+  std::chrono::milliseconds number_wait{0};  // waited for another writer's number lock
 };
 
 // What a caller adds to an invoice's own transaction. With steps, the trail
@@ -67,6 +70,8 @@ struct InvoiceServiceEnv {
   archive::RecordFolders folders = archive::RecordFolders::standard();
   const util::Clock* clock = nullptr;  // null: the system clock
   std::ostream* diagnostics = nullptr;  // null: standard output
+  // How long an invoice waits in all for another workstation's number.
+  std::chrono::milliseconds number_patience = kNumberPatience;
 };
 
 class WolvoxInvoiceService {
@@ -114,6 +119,8 @@ class WolvoxInvoiceService {
   InvoiceServiceEnv env_;
   archive::TrailStore trails_;
   const CommitSteps* steps_ = nullptr;
+  // The number each template gave last: most often still its highest.
+  std::map<std::string, std::string> last_numbers_;
 };
 
 }  // namespace qorvel::invoice

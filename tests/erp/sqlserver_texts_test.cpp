@@ -3,8 +3,14 @@
 // connection that records and answers nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "db/number_lock.h"
 #include "db/stok_resolve.h"
+#include "invoice/number_claim.h"
 #include "invoice/stokhr_repair.h"
+#include "util/errors.h"
 
 namespace qorvel::erptest {
 namespace {
@@ -119,6 +125,67 @@ TEST(SqlServerTexts, DocumentNumbersReadOnlyTheLiteralPrefixThroughARange) {
   EXPECT_EQ(c.log[0].first, "SELECT TOP 1 BLKODU FROM [ERP9]..FATURA WHERE FATURA_NO = ?");
   EXPECT_EQ(c.log[1].first, "SELECT TOP 1 BLKODU FROM [ERP21]..STOKHR WHERE EVRAK_NO = ?");
   EXPECT_EQ(c.log[1].second, (db::Params{"G[_0002"}));
+}
+
+// The number is taken under a key-range lock on its place in the number
+// index, waited for a bounded time, and read again under it.
+TEST(SqlServerTexts, TheNextNumberIsLockedWhereItWouldBeStored) {
+  SqlNamingClient c;
+  SilentConnection con(c.log);
+  EXPECT_EQ(invoice::take_fatura_no(c, con, "GR0001", "BLKODU 7").fatura_no, "GR0002");
+  size_t lock = c.log.size();
+  for (size_t i = 0; i < c.log.size(); ++i)
+    if (c.log[i].first.find("UPDLOCK") != std::string::npos) lock = i;
+  ASSERT_LT(lock, c.log.size());
+  ASSERT_GT(lock, 0u);
+  EXPECT_EQ(c.log[lock - 1].first, "SET LOCK_TIMEOUT 5000");
+  EXPECT_EQ(c.log[lock].first, "SELECT BLKODU FROM [ERP9]..FATURA WITH (UPDLOCK, HOLDLOCK) WHERE FATURA_NO = ?");
+  EXPECT_EQ(c.log[lock].second, (db::Params{"GR0002"}));
+  // Read before the lock, to know the number, and again under it.
+  EXPECT_EQ(std::count_if(c.log.begin(), c.log.begin() + static_cast<long>(lock),
+                          [](const auto& e) { return e.first.find("TOP 16 FATURA_NO") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(std::any_of(c.log.begin() + static_cast<long>(lock), c.log.end(),
+                          [](const auto& e) { return e.first.find("FATURA WHERE FATURA_NO = ?") != std::string::npos &&
+                                                     e.first.find("UPDLOCK") == std::string::npos; }));
+  c.log.clear();
+  db::invoices_numbered(c, con, " GR0043 ");
+  ASSERT_EQ(c.log.size(), 1u);
+  EXPECT_EQ(c.log[0].first, "SELECT BLKODU FROM [ERP9]..FATURA WHERE FATURA_NO = ? ORDER BY BLKODU");
+  EXPECT_EQ(c.log[0].second, (db::Params{"GR0043"}));
+}
+
+// A connection whose lock statement fails with a given driver text.
+class FailingLock : public SilentConnection {
+ public:
+  FailingLock(std::vector<std::pair<std::string, db::Params>>& l, std::string error)
+      : SilentConnection(l), error_(std::move(error)) {}
+  db::ResultSet execute(const std::string& sql, const db::Params& params) override {
+    if (sql.find("UPDLOCK") != std::string::npos) throw RuntimeError(error_);
+    return SilentConnection::execute(sql, params);
+  }
+
+ private:
+  std::string error_;
+};
+
+TEST(SqlServerTexts, ALockTimeOutIsWaitedOutButADeadlockEndsTheInvoice) {
+  SqlNamingClient c;
+  FailingLock timed_out(c.log, "SQLExecute: [HYT00] [FreeTDS][SQL Server]Lock request time out period exceeded.");
+  try {
+    invoice::take_fatura_no(c, timed_out, "GR0001", "BLKODU 7", std::chrono::milliseconds(0));
+    ADD_FAILURE() << "a number was taken without its lock";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(std::string(e.what()).find("BLKODU 7: fatura numarası alınamadı"), std::string::npos) << e.what();
+  }
+  // The server rolled the transaction back: going on would write outside it.
+  FailingLock victim(c.log, "SQLExecute: [40001] [FreeTDS][SQL Server]Transaction (Process ID 55) was deadlocked");
+  try {
+    invoice::take_fatura_no(c, victim, "GR0001", "BLKODU 7", std::chrono::milliseconds(60000));
+    ADD_FAILURE() << "a number was taken without its lock";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(std::string(e.what()).find("deadlocked"), std::string::npos) << e.what();
+  }
 }
 
 TEST(SqlServerTexts, NotFoundMessageNamesBothDatabases) {

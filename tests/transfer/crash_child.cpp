@@ -7,6 +7,9 @@
 // With QORVEL_CHILD_GO set, the run waits until that file exists, so that
 // two children can be started at one moment. With QORVEL_CHILD_KILL_AFTER_JOURNAL
 // set, the run dies at its first step after a journal entry was written.
+// QORVEL_CHILD_TRG / _MAN set the number templates (with _MAN the record's
+// branch picks one), and QORVEL_CHILD_DIAG a file the run's diagnostic lines
+// are added to.
 // Usage: transfer_crash_child <database> <app folder> <batch|merged|subset> <shared 0|1> <kill step> <key>...
 #include <signal.h>
 
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -92,7 +96,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: transfer_crash_child <database> <app> <kind> <shared> <kill step> <key>...\n";
     return 2;
   }
-  const StoreFiles files{argv[1], argv[2]};
+  StoreFiles files{argv[1], argv[2]};
+  if (const char* t = std::getenv("QORVEL_CHILD_TRG")) files.evrak_no_trg = t;
+  if (const char* t = std::getenv("QORVEL_CHILD_MAN")) files.evrak_no_man = t;
   const std::string name = argv[3];
   const Kind kind = name == "merged" ? Kind::merged : name == "subset" ? Kind::subset : Kind::batch;
   g_kill_at = std::stol(argv[5]);
@@ -105,7 +111,10 @@ int main(int argc, char** argv) {
   if (std::getenv("QORVEL_CHILD_KILL_AFTER_JOURNAL")) g_journal = files.folders().app_folder / transfer::JOURNAL_DIRNAME;
   if (const char* go = std::getenv("QORVEL_CHILD_GO"))
     while (!std::filesystem::exists(go)) ::usleep(1000);
-  drive(files, kind, std::string(argv[4]) == "1", keys, &std::cerr, open);
+  std::ofstream diag_file;
+  if (const char* d = std::getenv("QORVEL_CHILD_DIAG")) diag_file.open(d, std::ios::app);
+  std::ostream* diag = diag_file.is_open() ? static_cast<std::ostream*>(&diag_file) : &std::cerr;
+  drive(files, kind, std::string(argv[4]) == "1", keys, diag, open);
   std::printf("%ld\n", g_step);
   return 0;
 }

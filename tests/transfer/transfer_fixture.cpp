@@ -100,7 +100,13 @@ RunEnv run_env(const StoreFiles& files, db::BeklemeClient& client, bool shared, 
                const Opener& open) {
   RunEnv env;
   env.bekleme = &client;
-  const config::AppConfig cfg = store_config(files.db);
+  config::AppConfig cfg = store_config(files.db);
+  if (!files.evrak_no_trg.empty()) cfg.invoice.evrak_no_trg = files.evrak_no_trg;
+  if (!files.evrak_no_man.empty()) {
+    // The record's branch then picks the template.
+    cfg.invoice.evrak_no_man = files.evrak_no_man;
+    cfg.sql.sube_kodu.clear();
+  }
   const ErpBackendChoice choice{"firebird", std::nullopt, cfg.firebird};
   const archive::RecordFolders f = files.folders();
   if (open) {

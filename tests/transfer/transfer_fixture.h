@@ -38,6 +38,8 @@ std::vector<std::string> store_faults(db::Connection& con, const std::vector<arc
 struct StoreFiles {
   std::filesystem::path db;
   std::filesystem::path app;  // the application folder of the local records
+  // Number templates of the run's settings; empty: the fixture's own.
+  std::string evrak_no_trg, evrak_no_man;
   archive::RecordFolders folders() const { return {app / "Qorvel", app / "exe"}; }
 };
 
