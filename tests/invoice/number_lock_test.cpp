@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
 #include <utility>
 
@@ -32,6 +33,8 @@ struct Series {
   std::string other_takes;   // the number the other workstation takes
   std::string ours;          // the number this invoice must get
 };
+
+void PrintTo(const Series& s, std::ostream* os) { *os << s.name; }
 
 class NumberLockTest : public ::testing::TestWithParam<Series> {
  protected:

@@ -36,6 +36,9 @@ std::vector<std::string> store_faults(db::Connection& con, const std::vector<arc
 
 // Where a store lives: enough for another process to open it.
 struct StoreFiles {
+  StoreFiles(std::filesystem::path db_file, std::filesystem::path app_folder, std::string trg = {},
+             std::string man = {})
+      : db(std::move(db_file)), app(std::move(app_folder)), evrak_no_trg(std::move(trg)), evrak_no_man(std::move(man)) {}
   std::filesystem::path db;
   std::filesystem::path app;  // the application folder of the local records
   // Number templates of the run's settings; empty: the fixture's own.
