@@ -231,6 +231,7 @@ class TransferTest : public ::testing::Test {
                        const std::function<void(KasaSink)>&) {
       drafts = d;
       options = o;
+      if (during_preview) during_preview();
       return answer;
     };
     t.shortage_keys = [] { return std::set<std::string>{"S1"}; };
@@ -269,6 +270,7 @@ class TransferTest : public ::testing::Test {
   std::vector<InvoiceDraft> drafts;
   PreviewOptions options;
   InvoicePreviewResult answer{true, true, "MERKEZ KASA"};
+  std::function<void()> during_preview;  // another workstation at work while the preview is open
   bool stock_ok = true;
   invoice::WolvoxInvoiceService* service = nullptr;
   const qorvel::testing::FbTestDb* erp_db = nullptr;  // read-back store; none: no ERP client
@@ -445,6 +447,23 @@ TEST_F(TransferTest, DecliningTheStockWarningOrThePreviewWritesNothing) {
   EXPECT_EQ(prompter.messages().size(), boxes);
   EXPECT_EQ(store->rows.size(), 1u);
   EXPECT_TRUE(logs().empty());
+}
+
+// Found on the draft's own values, so shown even when the ERP cannot be reached.
+TEST_F(TransferTest, ValuesNoInvoiceCanHoldAndNegativeQuantitiesAreShownOnTheDraft) {
+  store->rows[11] = invoice::testing::bekleme(11, "C001", {invoice::testing::elma(1e308, 60), invoice::testing::armut(-2)});
+  store->order.push_back(11);
+  answer.confirmed = false;
+  auto app = open_app();
+  attach(*app);
+  select(*app, {11});
+  app->commands().run(CommandId::create_invoice);
+  ASSERT_TRUE(wait_until([&] { return !drafts.empty(); }, 3000));
+  EXPECT_EQ(drafts[0].warnings,
+            (std::vector<std::string>{
+                "Aktarılamaz — Satır 1 (Elma): miktar 1e+308 ERP sütununun tutabileceğinden büyük.",
+                "Satır 2 (Armut): miktar negatif (-2)."}));
+  EXPECT_TRUE(runs.calls.empty());
 }
 
 TEST_F(TransferTest, DeletingARecordRemovedElsewhereStillCounts) {
@@ -641,6 +660,31 @@ TEST_F(TransferTest, FailingProductSubsetLeavesTheRecordAsItWas) {
   EXPECT_EQ(archived(), 0u);
   ASSERT_EQ(logs().size(), 1u);
   EXPECT_TRUE(logs()[0].is_failed());
+}
+
+// The record changed while the preview was open: nothing is invoiced, and the
+// list and the detail pane show the record as it now stands.
+TEST_F(TransferTest, SubsetRefusedForAChangedRecordShowsTheRecordAsItNowStands) {
+  add_numbered_record(3);
+  auto app = open_app();
+  attach(*app);
+  QTreeWidget* products = show_products(*app, 3);
+  ASSERT_NE(products, nullptr);
+  products->topLevelItem(0)->setSelected(true);
+  during_preview = [this] {
+    store->rows[10] = invoice::testing::bekleme(10, "C001", {invoice::testing::numbered(1), invoice::testing::numbered(2)});
+  };
+  run(*app, CommandId::create_invoice_selected_products);
+
+  EXPECT_TRUE(runs.product_counts.empty());
+  EXPECT_NE(prompter.messages().back().text.toStdString().find("önizlemeden sonra değişti"), std::string::npos)
+      << prompter.messages().back().text.toStdString();
+  EXPECT_EQ(app->status_tone(), Tone::error);
+  ASSERT_TRUE(app->_selected_row().has_value());
+  EXPECT_EQ(app->_selected_row()->blkodu, 10);
+  EXPECT_DOUBLE_EQ(app->_selected_row()->toplam, store->rows[10].toplam);
+  EXPECT_TRUE(wait_until([&] { return products->topLevelItemCount() == 2; }, 3000))
+      << products->topLevelItemCount();
 }
 
 TEST_F(TransferTest, RefusedRewriteKeepsTheInvoiceAndReselectsTheUnchangedRecord) {

@@ -94,6 +94,7 @@ void TransferController::_finish_product_subset(const db::BeklemeRow& row,
     _run_invoice_products_subset(row, products, kasa, preview.kapali,
                                  QStringLiteral("Seçili ürün aktarımı"));
   } catch (const std::exception& e) {
+    app_._refresh_list(row.blkodu);
     fail_box("Aktarım başlatılamadı:", e.what());
   }
 }
@@ -108,14 +109,18 @@ void TransferController::_run_invoice_products_subset(
   const transfer::SubsetReport report =
       run.products_subset(row, products, app_.detail_controller().products(), kasa, kapali,
                           title.toStdString());
+  // A refused or failed run may have met a record that changed meanwhile: the
+  // list and the detail pane show it as it now stands, not as it was chosen.
   if (report.stage == Stage::writer_failed) {
     app_.prompter().error(&app_, title, "Fatura oluşturma hatası:\n" + qs(report.message));
+    app_._refresh_list(row.blkodu);
     app_._set_status(qs(status_text_cut(report.message)), Tone::error);
     return;
   }
   last_summary_ = report.message;
   if (report.stage == Stage::not_invoiced) {
     _show_transfer_result(title, qs(report.message), true);
+    app_._refresh_list(row.blkodu);
     app_._set_status(qs(status_text_cut(report.message)), Tone::error);
     return;
   }
