@@ -171,7 +171,7 @@ void TrailStore::mark_undone(const fs::path& path) const {
 }
 
 void TrailStore::mark_stale(const fs::path& path, const std::string& reason) const {
-  auto j = read_json_record(path);
+  auto j = read_json_record(path, kTrailFileLimit);
   if (!j || !j->is_object()) return;
   (*j)["stale"] = true;
   (*j)["stale_reason"] = reason;
