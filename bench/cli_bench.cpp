@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "bench_records.h"
 #include "interleaved.h"
 #include "invoice_fixture.h"
 #include "transfer_fixture.h"
@@ -24,10 +25,7 @@ using namespace qorvel::invoice::testing;
 
 constexpr int kRecords = 200;
 
-db::BeklemeRow record(int64_t key) {
-  const int i = static_cast<int>(key % 20);
-  return bekleme(key, "C001", {numbered(i + 1), numbered((i + 7) % 20 + 1), elma(2)});
-}
+db::BeklemeRow record(int64_t key) { return bench::three_line_record(key); }
 
 struct World {
   World() {

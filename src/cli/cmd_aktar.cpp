@@ -59,7 +59,10 @@ AktarOptions parse(const std::vector<std::string>& argv) {
 std::vector<db::BeklemeRow> asked_rows(db::BeklemeClient& client, const Settings& s, const AktarOptions& o) {
   std::vector<db::BeklemeRow> rows;
   if (!o.hepsi) {
-    for (long long k : o.keys) rows.push_back(db::BeklemeRow{.blkodu = static_cast<int64_t>(k)});
+    for (long long k : o.keys) {
+      rows.emplace_back();
+      rows.back().blkodu = k;
+    }
     return rows;
   }
   if (db::needs_kaydeden_prompt(s.dbf))
@@ -216,38 +219,34 @@ int aktar(Context& ctx, const std::vector<std::string>& argv) {
 }  // namespace
 
 Subcommand aktar_command() {
-  Subcommand c;
-  c.name = "aktar";
-  c.summary = "bekleyen satışları ERP faturasına aktarır";
-  c.help =
-      "Kullanım: qorvel-cli aktar (--hepsi | BLKODU...) [--birlestir] [--kapali | --acik]\n"
-      "                         [--kasa AD] [--deneme] [--json]\n"
-      "                         [--stok-yetersiz-de-aktar] [--tamamla]\n"
-      "\n"
-      "Penceredeki aktarımın aynısı: her kayıt kilitlenir, yeniden okunur, ERP'de zaten\n"
-      "faturalı mı diye bakılır, fatura yazılır, kayıt arşivlenip beklemeden silinir,\n"
-      "log tutulur ve yazılan faturalar geri okunup denetlenir.\n"
-      "\n"
-      "  --hepsi                   listedeki tüm kayıtlar (ayarlardaki şube/kaydeden filtresiyle)\n"
-      "  BLKODU...                 yalnız bu kayıtlar\n"
-      "  --birlestir               tüm kayıtlar tek fatura (aynı cari kodu gerekir)\n"
-      "  --kapali / --acik         kapalı (kasaya tahsilatlı) veya açık fatura;\n"
-      "                            verilmezse ayarlardaki kapali_fatura\n"
-      "  --kasa AD                 kapalı faturanın kasası (verilmezse ayarlardaki)\n"
-      "  --deneme                  taslakları ve ön kontrol bulgularını yazar; hiçbir şey değişmez\n"
-      "  --json                    sonucu tek bir JSON belgesi olarak yazar\n"
-      "  --stok-yetersiz-de-aktar  stok kontrolü açıkken stoğu yetmeyen kayıtları da aktar\n"
-      "  --tamamla                 ERP'de zaten faturalı kaydı arşivleyip beklemeden kaldır\n"
-      "\n"
-      "Her kayıt için standart çıktıya bir satır yazılır; hatalar standart hataya.\n"
-      "SIGINT/SIGTERM işlenen kayıt bitince durdurur (çıkış kodu 4).\n"
-      "\n"
-      "Örnekler:\n"
-      "  qorvel-cli aktar --hepsi --kapali\n"
-      "  qorvel-cli aktar 1201 1202 --acik --deneme\n"
-      "  qorvel-cli aktar --hepsi --json > sonuc.json\n";
-  c.run = aktar;
-  return c;
+  return {"aktar", "bekleyen satışları ERP faturasına aktarır",
+          "Kullanım: qorvel-cli aktar (--hepsi | BLKODU...) [--birlestir] [--kapali | --acik]\n"
+          "                         [--kasa AD] [--deneme] [--json]\n"
+          "                         [--stok-yetersiz-de-aktar] [--tamamla]\n"
+          "\n"
+          "Penceredeki aktarımın aynısı: her kayıt kilitlenir, yeniden okunur, ERP'de zaten\n"
+          "faturalı mı diye bakılır, fatura yazılır, kayıt arşivlenip beklemeden silinir,\n"
+          "log tutulur ve yazılan faturalar geri okunup denetlenir.\n"
+          "\n"
+          "  --hepsi                   listedeki tüm kayıtlar (ayarlardaki şube/kaydeden filtresiyle)\n"
+          "  BLKODU...                 yalnız bu kayıtlar\n"
+          "  --birlestir               tüm kayıtlar tek fatura (aynı cari kodu gerekir)\n"
+          "  --kapali / --acik         kapalı (kasaya tahsilatlı) veya açık fatura;\n"
+          "                            verilmezse ayarlardaki kapali_fatura\n"
+          "  --kasa AD                 kapalı faturanın kasası (verilmezse ayarlardaki)\n"
+          "  --deneme                  taslakları ve ön kontrol bulgularını yazar; hiçbir şey değişmez\n"
+          "  --json                    sonucu tek bir JSON belgesi olarak yazar\n"
+          "  --stok-yetersiz-de-aktar  stok kontrolü açıkken stoğu yetmeyen kayıtları da aktar\n"
+          "  --tamamla                 ERP'de zaten faturalı kaydı arşivleyip beklemeden kaldır\n"
+          "\n"
+          "Her kayıt için standart çıktıya bir satır yazılır; hatalar standart hataya.\n"
+          "SIGINT/SIGTERM işlenen kayıt bitince durdurur (çıkış kodu 4).\n"
+          "\n"
+          "Örnekler:\n"
+          "  qorvel-cli aktar --hepsi --kapali\n"
+          "  qorvel-cli aktar 1201 1202 --acik --deneme\n"
+          "  qorvel-cli aktar --hepsi --json > sonuc.json\n",
+          aktar};
 }
 
 }  // namespace qorvel::cli

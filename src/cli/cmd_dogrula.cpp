@@ -87,24 +87,20 @@ int dogrula(Context& ctx, const std::vector<std::string>& argv) {
 }  // namespace
 
 Subcommand dogrula_command() {
-  Subcommand c;
-  c.name = "dogrula";
-  c.summary = "yazılan faturaları ERP'den okuyup izleriyle karşılaştırır";
-  c.help =
-      "Kullanım: qorvel-cli dogrula [--ay YYYY-AA | BLFTKODU...] [--json]\n"
-      "\n"
-      "Programın yazdığı faturaları ERP'den geri okur ve fatura izleriyle\n"
-      "(başlık, satırlar, stok, cari ve kasa hareketleri) karşılaştırır.\n"
-      "Verilmezse bu ayın faturaları denetlenir. Uyumsuzluk varsa çıkış kodu 1.\n"
-      "\n"
-      "  --ay YYYY-AA   o ayın faturaları\n"
-      "  BLFTKODU...    yalnız bu faturalar\n"
-      "  --json         sonucu JSON dizisi olarak yazar\n"
-      "\n"
-      "Örnek:\n"
-      "  qorvel-cli dogrula --ay 2026-05\n";
-  c.run = dogrula;
-  return c;
+  return {"dogrula", "yazılan faturaları ERP'den okuyup izleriyle karşılaştırır",
+          "Kullanım: qorvel-cli dogrula [--ay YYYY-AA | BLFTKODU...] [--json]\n"
+          "\n"
+          "Programın yazdığı faturaları ERP'den geri okur ve fatura izleriyle\n"
+          "(başlık, satırlar, stok, cari ve kasa hareketleri) karşılaştırır.\n"
+          "Verilmezse bu ayın faturaları denetlenir. Uyumsuzluk varsa çıkış kodu 1.\n"
+          "\n"
+          "  --ay YYYY-AA   o ayın faturaları\n"
+          "  BLFTKODU...    yalnız bu faturalar\n"
+          "  --json         sonucu JSON dizisi olarak yazar\n"
+          "\n"
+          "Örnek:\n"
+          "  qorvel-cli dogrula --ay 2026-05\n",
+          dogrula};
 }
 
 }  // namespace qorvel::cli

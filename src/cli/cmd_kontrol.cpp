@@ -28,20 +28,16 @@ int kontrol(Context& ctx, const std::vector<std::string>& argv) {
 }  // namespace
 
 Subcommand kontrol_command() {
-  Subcommand c;
-  c.name = "kontrol";
-  c.summary = "veritabanı kontrolünün raporunu yazar";
-  c.help =
-      "Kullanım: qorvel-cli kontrol [--json]\n"
-      "\n"
-      "Penceredeki «DB kontrol» raporu: kullanılan ayar dosyası, ayarların özeti,\n"
-      "bekleme listesinin okunup okunamadığı ve yerel kayıtların yeri.\n"
-      "Bekleme listesi okunamazsa çıkış kodu 3.\n"
-      "\n"
-      "Örnek:\n"
-      "  qorvel-cli --ayarlar /etc/qorvel/db.settings.json kontrol\n";
-  c.run = kontrol;
-  return c;
+  return {"kontrol", "veritabanı kontrolünün raporunu yazar",
+          "Kullanım: qorvel-cli kontrol [--json]\n"
+          "\n"
+          "Penceredeki «DB kontrol» raporu: kullanılan ayar dosyası, ayarların özeti,\n"
+          "bekleme listesinin okunup okunamadığı ve yerel kayıtların yeri.\n"
+          "Bekleme listesi okunamazsa çıkış kodu 3.\n"
+          "\n"
+          "Örnek:\n"
+          "  qorvel-cli --ayarlar /etc/qorvel/db.settings.json kontrol\n",
+          kontrol};
 }
 
 }  // namespace qorvel::cli

@@ -76,27 +76,23 @@ int liste(Context& ctx, const std::vector<std::string>& argv) {
 }  // namespace
 
 Subcommand liste_command() {
-  Subcommand c;
-  c.name = "liste";
-  c.summary = "bekleme listesini pencerede göründüğü gibi yazar";
-  c.help =
-      "Kullanım: qorvel-cli liste [--sube KOD | --kaydeden AD] [--ara METİN] [--tumu]\n"
-      "                          [--json | --csv]\n"
-      "\n"
-      "Bekleme listesini pencerenin gösterdiği gibi yazar: her kayıt bir satır\n"
-      "(BLKODU, bekleme adı, cari, ünvan, toplam, şube, durum; sekmeyle ayrılmış).\n"
-      "\n"
-      "  --sube KOD      ayarlardaki filtre yerine bu şubenin kayıtları\n"
-      "  --kaydeden AD   ayarlardaki filtre yerine bu kaydedenlerin kayıtları (virgülle)\n"
-      "  --ara METİN     BLKODU, ad, cari, ünvan, not veya fatura numarasında arar\n"
-      "  --tumu          aktarılmış kayıtları da gösterir (pencerede gizlidir)\n"
-      "  --json          JSON dizisi olarak yazar\n"
-      "  --csv           başlık satırıyla CSV olarak yazar\n"
-      "\n"
-      "Örnek:\n"
-      "  qorvel-cli liste --sube TRG --ara elma --csv > bekleyenler.csv\n";
-  c.run = liste;
-  return c;
+  return {"liste", "bekleme listesini pencerede göründüğü gibi yazar",
+          "Kullanım: qorvel-cli liste [--sube KOD | --kaydeden AD] [--ara METİN] [--tumu]\n"
+          "                          [--json | --csv]\n"
+          "\n"
+          "Bekleme listesini pencerenin gösterdiği gibi yazar: her kayıt bir satır\n"
+          "(BLKODU, bekleme adı, cari, ünvan, toplam, şube, durum; sekmeyle ayrılmış).\n"
+          "\n"
+          "  --sube KOD      ayarlardaki filtre yerine bu şubenin kayıtları\n"
+          "  --kaydeden AD   ayarlardaki filtre yerine bu kaydedenlerin kayıtları (virgülle)\n"
+          "  --ara METİN     BLKODU, ad, cari, ünvan, not veya fatura numarasında arar\n"
+          "  --tumu          aktarılmış kayıtları da gösterir (pencerede gizlidir)\n"
+          "  --json          JSON dizisi olarak yazar\n"
+          "  --csv           başlık satırıyla CSV olarak yazar\n"
+          "\n"
+          "Örnek:\n"
+          "  qorvel-cli liste --sube TRG --ara elma --csv > bekleyenler.csv\n",
+          liste};
 }
 
 }  // namespace qorvel::cli

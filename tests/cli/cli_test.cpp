@@ -40,10 +40,12 @@ TEST(QorvelCli, DryRunChangesNoTableAndNoFile) {
   CliStore s(R"(, "stok_kontrol": true)");
   s.seed(3);
   const Fingerprint before = s.fingerprint();
+  // The seeded cards have nothing on hand: with the stock check on, every
+  // record is listed as short and none is drafted.
   const ChildExit text = s.run({"aktar", "--hepsi", "--deneme"});
-  EXPECT_EQ(text.code, 0) << text.out;
-  EXPECT_EQ(lines_with(text.out, ": taslak"), 3u) << text.out;
-  const ChildExit json = s.run({"aktar", "1", "3", "--deneme", "--json", "--acik"});
+  EXPECT_EQ(text.code, 1) << text.out;
+  EXPECT_EQ(lines_with(text.out, ": stok_yetersiz"), 3u) << text.out;
+  const ChildExit json = s.run({"aktar", "1", "3", "--deneme", "--json", "--acik", "--stok-yetersiz-de-aktar"});
   EXPECT_EQ(json.code, 0) << json.out;
   const Json j = json_of(json);
   EXPECT_EQ(j.value("deneme", false), true);
@@ -93,9 +95,9 @@ TEST(QorvelCli, ExitCodesTellASchedulerWhatHappened) {
   s.seed(2);
   TempDir other{"qorvel-cli-bad"};
   const fs::path off = other.path() / "kapali.json", gone = other.path() / "yok.json";
-  std::ofstream(off) << R"({"bekleme_source": "firebird", "firebird": {"enabled": true, "database": ")" +
+  std::ofstream(off) << R"({"bekleme_source": "firebird", "bekleme_filter_mode": "sube", "firebird": {"enabled": true, "database": ")" +
                             s.store.files.db.string() + R"("}, "invoice": {"enabled": false}})";
-  std::ofstream(gone) << R"({"bekleme_source": "firebird", "firebird": {"enabled": true, "database": ")" +
+  std::ofstream(gone) << R"({"bekleme_source": "firebird", "bekleme_filter_mode": "sube", "firebird": {"enabled": true, "database": ")" +
                              (other.path() / "yok.fdb").string() + R"("}, "invoice": {"enabled": true}})";
   const std::string cli = QORVEL_CLI;
   const struct {
