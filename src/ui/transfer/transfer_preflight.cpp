@@ -1,6 +1,7 @@
 // The pre-flight check of a transfer's drafts, before the preview opens.
 #include <exception>
 
+#include "invoice/preflight.h"
 #include "transfer/draft_checks.h"
 #include "ui/main/app.h"
 #include "ui/main/app_rules.h"
