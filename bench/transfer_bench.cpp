@@ -29,6 +29,7 @@
 #include "config/db_settings.h"
 #include "db/erp_factory.h"
 #include "db/firebird.h"
+#include "bench_records.h"
 #include "interleaved.h"
 #include "invoice/sale_invoices.h"
 #include "invoice_fixture.h"
@@ -47,10 +48,7 @@ using namespace qorvel::invoice::testing;
 
 constexpr int kRecords = 50;
 
-db::BeklemeRow record(int64_t key) {
-  const int i = static_cast<int>(key % 20);
-  return bekleme(key, "C001", {numbered(i + 1), numbered((i + 7) % 20 + 1), elma(2)});
-}
+db::BeklemeRow record(int64_t key) { return bench::three_line_record(key); }
 
 db::BeklemeFullRecord full_record(const db::BeklemeRow& r) {
   return {{"BLKODU", db::Value(r.blkodu)},       {"BEKLEME_ADI", db::Value(r.bekleme_adi)},

@@ -20,6 +20,7 @@ std::string batch_summary(const BatchTally& t, const std::string& verify_text) {
   std::string s = "ERP aktarım: " + std::to_string(t.ok) + "/" + std::to_string(t.total) +
                   " başarılı.\nBeklemeden silinen: " + std::to_string(t.archived) + "/" +
                   std::to_string(t.ok);
+  if (t.stopped > 0) s += "\nDurduruldu: " + std::to_string(t.stopped) + " kayıt beklemede kaldı.";
   if (!t.skipped.empty()) {
     s += "\nAtlanan: " + std::to_string(t.skipped.size()) + "\n" +
          first_lines(t.skipped, 5, "• ", "\n");

@@ -15,6 +15,7 @@ struct BatchTally {
   int total = 0;
   int ok = 0;
   int archived = 0;
+  int stopped = 0;  // records left untouched because the run was stopped
   std::vector<std::string> skipped;
   std::vector<std::string> errors;
 };

@@ -133,6 +133,10 @@ BatchReport TransferRun::batch(const std::vector<db::BeklemeRow>& rows,
   Created created;
   Progress progress(env_.seams, n > 1 ? "Toplu ERP aktarım" : "ERP aktarım", n);
   for (int i = 0; i < n; ++i) {
+    if (env_.seams.stop_requested && env_.seams.stop_requested()) {
+      tally.stopped = n - i;
+      break;
+    }
     const auto& row = rows[static_cast<size_t>(i)];
     const std::string id = std::to_string(row.blkodu);
     progress.update(i, "Aktarılıyor: BLKODU " + id + "…");
@@ -159,6 +163,7 @@ BatchReport TransferRun::batch(const std::vector<db::BeklemeRow>& rows,
       tally.archived += u.removed;
     }
     tally.errors.insert(tally.errors.end(), u.removal_errors.begin(), u.removal_errors.end());
+    if (env_.seams.unit_done) env_.seams.unit_done(row, u);
     progress.update(i + 1, (u.kind == Kind::invoiced ? "Tamam: BLKODU " : "Hata: BLKODU ") + id);
   }
   progress.close();
@@ -189,6 +194,8 @@ MergedReport TransferRun::merged(const std::vector<db::BeklemeRow>& rows,
                                   : joined(u.lines);
     progress.update(1, text.empty() ? std::string("Bitti") : util::utf8_left(text, 80));
   }
+  if (env_.seams.unit_done)
+    for (const auto& row : rows) env_.seams.unit_done(row, u);
   MergedReport report;
   report.has_errors = true;
   if (u.kind != UnitOutcome::Kind::invoiced) {

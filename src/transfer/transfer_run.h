@@ -39,6 +39,11 @@ struct RunSeams {
   std::function<bool(const db::BeklemeRow&, const std::string& fatura_no, size_t uninvoiced)> offer_finish;
   // One line per record of the unfinished transfers resolved before a run.
   std::function<void(const std::vector<std::string>& lines)> resolved;
+  // Asked before each record of a batch: true stops the run there. The record
+  // in progress always finishes; the ones left stay pending, untouched.
+  std::function<bool()> stop_requested;
+  // What became of each record of a batch or a merged invoice, as soon as it is known.
+  std::function<void(const db::BeklemeRow&, const UnitOutcome&)> unit_done;
 };
 
 struct RunEnv {

@@ -53,9 +53,24 @@ ChildProcess::~ChildProcess() {
   finish();
 }
 
+bool ChildProcess::read_until(const std::string& text) {
+  char buf[256];
+  while (read_.find(text) == std::string::npos) {
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    read_.append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void ChildProcess::signal(int sig) const {
+  if (pid_ > 0) ::kill(pid_, sig);
+}
+
 ChildExit ChildProcess::finish() {
   ChildExit end;
   if (pid_ <= 0) return end;
+  end.out = std::move(read_);
   char buf[256];
   for (ssize_t n; (n = ::read(out_, buf, sizeof buf)) > 0;) end.out.append(buf, static_cast<size_t>(n));
   ::close(out_);

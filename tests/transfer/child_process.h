@@ -22,10 +22,16 @@ class ChildProcess {
 
   // Reads its output to the end and waits for it.
   ChildExit finish();
+  // Reads its output until it holds `text` (true) or ends (false); what was
+  // read stays part of what finish() returns.
+  bool read_until(const std::string& text);
+  // Sends it a signal.
+  void signal(int sig) const;
 
  private:
   int pid_ = -1;
   int out_ = -1;
+  std::string read_;
 };
 
 }  // namespace qorvel::transfer::testing

@@ -15,6 +15,7 @@
 #include <regex>
 
 #include "child_process.h"
+#include "shared_engine.h"
 #include "transfer_fixture.h"
 
 namespace qorvel::transfer::testing {
@@ -24,30 +25,7 @@ using invoice::testing::bekleme;
 using invoice::testing::elma;
 using invoice::testing::kiraz;
 
-constexpr const char* kEngineRoot = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
 constexpr int kRecords = 30;
-
-// An engine folder like the system's whose processes share database files,
-// with locks of its own; this process and its children use it.
-class SharedFileEngine : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!fs::is_directory(kEngineRoot)) return;
-    root_ = std::make_unique<TempDir>("qorvel-fbroot");
-    locks_ = std::make_unique<TempDir>("qorvel-fblock");
-    for (const auto& entry : fs::directory_iterator(kEngineRoot))
-      if (entry.path().filename() != "firebird.conf")
-        fs::create_symlink(entry.path(), root_->path() / entry.path().filename());
-    std::ofstream(root_->path() / "firebird.conf") << "ServerMode = SuperClassic\n";
-    ::setenv("FIREBIRD", root_->path().c_str(), 1);
-    ::setenv("FIREBIRD_LOCK", locks_->path().c_str(), 1);
-  }
-  static bool ready() { return std::getenv("FIREBIRD_LOCK") != nullptr; }
-  static fs::path locks() { return std::getenv("FIREBIRD_LOCK"); }
-
- private:
-  std::unique_ptr<TempDir> root_, locks_;
-};
 
 [[maybe_unused]] const auto* const kEngine = ::testing::AddGlobalTestEnvironment(new SharedFileEngine);
 

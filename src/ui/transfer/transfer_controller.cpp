@@ -9,6 +9,7 @@
 
 #include "config/db_settings.h"
 #include "invoice/number_warmup.h"
+#include "transfer/candidates.h"
 #include "transfer/journal.h"
 #include "transfer/journal_resolve.h"
 #include "transfer/transfer_run.h"
@@ -31,14 +32,7 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-std::vector<parser::BeklemeProduct> products_of(const std::vector<db::BeklemeRow>& rows) {
-  std::vector<parser::BeklemeProduct> all;
-  for (const auto& r : rows) {
-    auto p = parser::parse_dataset(r.dataset);
-    all.insert(all.end(), p.begin(), p.end());
-  }
-  return all;
-}
+using transfer::products_of;
 
 // Cash-box names into `out.first`; the default in `out.second` replaced by
 // the ERP's own spelling when it has one. The connection is always closed.
@@ -163,46 +157,15 @@ void TransferController::fail_box(const QString& lead, const std::string& error)
 std::vector<db::BeklemeRow> TransferController::refreshed(const std::vector<db::BeklemeRow>& rows,
                                                           std::vector<std::string>& skipped,
                                                           PrepareProgress& progress) {
-  db::BeklemeClient& client = command_client();
-  std::vector<db::BeklemeRow> out;
-  for (const auto& row : rows) {
+  return transfer::refresh_records(command_client(), rows, skipped, [&progress](const db::BeklemeRow& row) {
     progress.step(QStringLiteral("Okunuyor: BLKODU %1…").arg(row.blkodu));
-    auto fresh = client.get_bekleme(row.blkodu);
-    if (fresh) {
-      out.push_back(std::move(*fresh));
-    } else {
-      skipped.push_back(blkodu_line(row.blkodu, "kayıt bulunamadı"));
-    }
-  }
-  return out;
+  });
 }
 
 std::vector<InvoiceDraft> TransferController::drafts_for(const std::vector<db::BeklemeRow>& valid,
                                                          bool merge) const {
-  std::vector<InvoiceDraft> drafts;
   const std::set<std::string> keys = deps_.shortage_keys ? deps_.shortage_keys() : std::set<std::string>{};
-  if (merge) {
-    InvoiceDraft d;
-    d.row = valid.front();
-    d.products = products_of(valid);
-    d.full_transfer = true;
-    d.merge_note = merge_note(valid);
-    d.shortage_keys = keys;
-    double toplam = 0.0;
-    for (const auto& r : valid) toplam += r.toplam;
-    d.records_toplam = toplam;
-    drafts.push_back(std::move(d));
-    return drafts;
-  }
-  for (const auto& row : valid) {
-    InvoiceDraft d;
-    d.row = row;
-    d.products = parser::parse_dataset(row.dataset);
-    d.full_transfer = true;
-    d.shortage_keys = keys;
-    drafts.push_back(std::move(d));
-  }
-  return drafts;
+  return transfer::drafts_for(valid, merge, keys);
 }
 
 void TransferController::_start_invoice_transfer(std::vector<db::BeklemeRow> rows, bool merge) {
@@ -332,25 +295,9 @@ void TransferController::_finish_invoice_transfer(const std::vector<db::BeklemeR
 
 std::optional<ErpBackendChoice> TransferController::_require_erp_backend() {
   app_._reload_db_config();
-  const auto& dbf = app_.dbf();
-  if (dbf.bekleme_source() == "firebird") {
-    const auto& fb = app_.cfg().firebird;
-    if (util::trim(fb.database).empty()) {
-      app_.prompter().error(&app_, "Firebird ERP",
-                            "Kaynak Firebird — fatura INSERT bu .fdb içine yazılacak.\n"
-                            "Ayarlar → Firebird → Database dosyasını seçin.");
-      return std::nullopt;
-    }
-    return ErpBackendChoice{"firebird", std::nullopt, fb};
-  }
-  config::SqlSettings sql = dbf.sql_for_erp().value_or(app_.cfg().sql);
-  if (util::trim(sql.server).empty() && util::trim(sql.database).empty()) {
-    app_.prompter().error(&app_, "SQL ERP",
-                          "Kaynak SQL — fatura INSERT SQL Server’a yazılacak.\n"
-                          "Ayarlar → SQL Server: sunucu / veritabanı doldurun.");
-    return std::nullopt;
-  }
-  return ErpBackendChoice{"sql", sql, std::nullopt};
+  transfer::BackendChoice backend = transfer::require_erp_backend(app_.cfg(), app_.dbf());
+  if (!backend.choice) app_.prompter().error(&app_, qs(backend.title), qs(backend.message));
+  return backend.choice;
 }
 
 std::unique_ptr<db::ErpClient> TransferController::_erp_client_or_raise() { return erp_client_maker()(); }

@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "invoice/preflight.h"
+#include "transfer/draft_checks.h"
 #include "ui/main/app.h"
 #include "ui/main/app_rules.h"
 #include "ui/transfer/prepare_progress.h"
@@ -16,19 +17,9 @@ void TransferController::add_preflight_warnings(std::vector<InvoiceDraft>& draft
   for (auto& d : drafts) d.warnings = invoice::value_warnings(d.products, d.row.genel_blob);
   if (!deps_.preflight) return;
   try {
-    auto client = _erp_client_or_raise();
-    auto con = client->connect();
-    invoice::Preflight check(*client, *con, app_.cfg());
-    for (auto& d : drafts) {
+    transfer::add_preflight_warnings(*_erp_client_or_raise(), app_.cfg(), drafts, [&progress](const InvoiceDraft& d) {
       progress.step(QStringLiteral("Kontrol: BLKODU %1…").arg(d.row.blkodu));
-      invoice::PreflightDraft p;
-      p.records = {&d.row};
-      p.products = &d.products;
-      p.full_transfer = d.full_transfer;
-      p.record_total = d.records_toplam;
-      d.warnings = check.warnings(p);
-    }
-    con->close();
+    });
   } catch (const std::exception& e) {
     for (auto& d : drafts) d.warnings = invoice::value_warnings(d.products, d.row.genel_blob);
     app_._set_status(QString::fromStdString(status_text_cut(std::string("Ön kontrol atlandı: ") + e.what())),

@@ -1,10 +1,10 @@
-#include "ui/transfer/erp_choice.h"
+#include "transfer/erp_choice.h"
 
 #include "db/erp_factory.h"
 #include "util/errors.h"
 #include "util/text.h"
 
-namespace qorvel::ui {
+namespace qorvel::transfer {
 
 std::unique_ptr<db::ErpClient> erp_client_or_raise(const config::AppConfig& cfg,
                                                    const config::DbSettingsFile& dbf) {
@@ -28,4 +28,29 @@ std::string erp_location(const config::AppConfig& cfg, const config::DbSettingsF
   return "sql\x1f" + sql.server + "\x1f" + sql.database;
 }
 
-}  // namespace qorvel::ui
+BackendChoice require_erp_backend(const config::AppConfig& cfg, const config::DbSettingsFile& dbf) {
+  BackendChoice out;
+  if (dbf.bekleme_source() == "firebird") {
+    if (util::trim(cfg.firebird.database).empty()) {
+      out.title = "Firebird ERP";
+      out.message =
+          "Kaynak Firebird — fatura INSERT bu .fdb içine yazılacak.\n"
+          "Ayarlar → Firebird → Database dosyasını seçin.";
+      return out;
+    }
+    out.choice = ErpBackendChoice{"firebird", std::nullopt, cfg.firebird};
+    return out;
+  }
+  config::SqlSettings sql = dbf.sql_for_erp().value_or(cfg.sql);
+  if (util::trim(sql.server).empty() && util::trim(sql.database).empty()) {
+    out.title = "SQL ERP";
+    out.message =
+        "Kaynak SQL — fatura INSERT SQL Server’a yazılacak.\n"
+        "Ayarlar → SQL Server: sunucu / veritabanı doldurun.";
+    return out;
+  }
+  out.choice = ErpBackendChoice{"sql", sql, std::nullopt};
+  return out;
+}
+
+}  // namespace qorvel::transfer
