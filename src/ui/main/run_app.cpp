@@ -2,6 +2,7 @@
 
 #include "ui/main/app.h"
 #include "ui/main/detail_controller.h"
+#include "ui/dialogs/gunsonu/gunsonu_opener.h"
 #include "ui/dialogs/silinenler/silinenler_opener.h"
 #include "ui/main/qt_translations.h"
 #include "ui/transfer/transfer_controller.h"
@@ -23,6 +24,7 @@ int run_app(int argc, char** argv) {
   transfer.warm_numbers = true;
   new TransferController(window, std::move(transfer));  // owned by the window
   install_silinenler(window);
+  install_gunsonu(window);
   window.show();
   return app.exec();
 }
