@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QTreeWidget>
 #include <fstream>
@@ -89,7 +90,7 @@ TEST_F(GunSonuWindowTest, ShowsTheDayWithAttentionFirstAndOpensWhatARowStandsFor
   EXPECT_TRUE(d.grab().save(QStringLiteral(QORVEL_TEST_BINARY_DIR "/gunsonu_dialog_1366x768.png")));
   ASSERT_TRUE(d.shown()) << diag.str();
   ASSERT_EQ(d.table()->topLevelItemCount(), 3);
-  EXPECT_TRUE(d.table()->topLevelItem(0)->text(0).startsWith("iki faturada")) << d.table()->topLevelItem(0)->text(0);
+  EXPECT_TRUE(d.table()->topLevelItem(0)->text(0).startsWith("iki faturada")) << d.table()->topLevelItem(0)->text(0).toStdString();
   EXPECT_EQ(d.table()->topLevelItem(0)->text(1), "1");
   EXPECT_EQ(d.figures().back()->text(), "1");
   EXPECT_EQ(d.branch_box()->count(), 3);
