@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, MenusListTheirEntriesAndEnableOnlyExistingWindows) {
   EXPECT_EQ(entries(tb.aktarim),
             (QStringList{"Seçilenleri aktar", "Listedekilerin tümünü aktar", "Tek fatura birleştir",
                          "-", "Seçili ürünleri aktar"}));
-  EXPECT_EQ(entries(tb.arsiv), (QStringList{"Silinenler", "Aktarımlar", "Aktarım logu"}));
+  EXPECT_EQ(entries(tb.arsiv), (QStringList{"Silinenler", "Aktarımlar", "Aktarım logu", "Gün sonu"}));
   EXPECT_EQ(entries(tb.sistem), (QStringList{"Ayarlar", "Kaydeden filtresi", "DB kontrol",
                                              "Sürüm notları", "Web sitesi", "Son sürümü indir"}));
   auto action = [&](const QPushButton* b, const QString& text) -> QAction* {

@@ -20,6 +20,7 @@ enum class CommandId {
   open_silinenler,
   open_faturalar,
   open_transfer_log,
+  open_gunsonu,
   open_settings,
   change_kaydeden_filter,
   probe_db,
@@ -27,7 +28,7 @@ enum class CommandId {
   open_website,
   open_latest_download,
 };
-inline constexpr int kCommandCount = 15;
+inline constexpr int kCommandCount = 16;
 
 class CommandTable {
  public:

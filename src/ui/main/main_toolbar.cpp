@@ -30,6 +30,7 @@ const std::vector<MenuItem>& arsiv_menu_items() {
       {QStringLiteral("Silinenler"), CommandId::open_silinenler},
       {QStringLiteral("Aktarımlar"), CommandId::open_faturalar},
       {QStringLiteral("Aktarım logu"), CommandId::open_transfer_log},
+      {QStringLiteral("Gün sonu"), CommandId::open_gunsonu},
   };
   return items;
 }

@@ -6,6 +6,7 @@
 
 #include "ui/main/app.h"
 #include "ui/main/detail_controller.h"
+#include "ui/dialogs/gunsonu/gunsonu_opener.h"
 #include "ui/dialogs/silinenler/silinenler_opener.h"
 #include "ui/main/qt_translations.h"
 #include "ui/main/quit_on_signal.h"
@@ -44,6 +45,7 @@ int run_app(int argc, char** argv) {
   transfer.warm_numbers = true;
   new TransferController(window, std::move(transfer));  // owned by the window
   install_silinenler(window);
+  install_gunsonu(window);
   window.show();
   return app.exec();
 }
