@@ -142,7 +142,7 @@ transfer::RunEnv run_env(Context& ctx, const Settings& s, const transfer::ErpBac
   env.seams.unit_done = [&report](const db::BeklemeRow& row, const transfer::UnitOutcome& u) {
     report.add_outcome(row, u);
   };
-  env.seams.offer_finish = [tamamla = o.tamamla](const db::BeklemeRow&, const std::string&) { return tamamla; };
+  env.seams.offer_finish = [tamamla = o.tamamla](const db::BeklemeRow&, const std::string&, size_t) { return tamamla; };
   env.seams.resolved = [&report](const std::vector<std::string>& lines) { report.add_resolved(lines); };
   env.seams.show_verify = [&report](const std::vector<invoice::TransferVerifyResult>& results) {
     std::vector<std::string> lines;
