@@ -402,14 +402,20 @@ TEST_F(FaturalarTest, ALegacyTrailInAWriteProtectedFolderStopsTheDeleteThere) {
   // An older installation's trail of the first invoice, beside the executable.
   const fs::path legacy = folders.exe_folder / "faturalar" / "2026-05";
   fs::create_directories(legacy);
-  util::write_file(legacy / "0000990_20260527_120000.json",
-                   "{\"blftkodu\": " + std::to_string(*first.fatura_blkodu) +
-                       ", \"fatura_no\": \"ESKI1\", \"bekleme_blkodu\": 691, \"created_at\": \"2026-05-27T12:00:00\"}");
+  // It names the invoice it was written for: an undo proves that first.
+  const fs::path legacy_file = legacy / "0000990_20260527_120000.json";
+  util::write_file(legacy_file, "{\"blftkodu\": " + std::to_string(*first.fatura_blkodu) + ", \"fatura_no\": \"" +
+                                    first.fatura_no + "\", \"bekleme_blkodu\": 691, \"created_at\": \"2026-05-27T12:00:00\"}");
+  const auto legacy_row = [&](const FaturalarDialog& dlg) {
+    for (size_t i = 0; i < dlg.shown().size(); ++i)
+      if (dlg.shown()[i].path == legacy_file) return static_cast<int>(i);
+    return -1;
+  };
   ReadOnlyFolder guard(legacy);
   if (!guard.active()) GTEST_SKIP() << "no way to write-protect a folder here";
   auto d = open();
   ASSERT_EQ(d->shown().size(), 3u);
-  ASSERT_EQ(d->shown()[1].fatura_no, "ESKI1");
+  ASSERT_EQ(legacy_row(*d), 1);
   const fs::path newest = d->shown()[0].path, oldest = d->shown()[2].path;
   select_rows(*d, {0, 1, 2});
   prompter.yes_no_answers = {true};
@@ -427,15 +433,15 @@ TEST_F(FaturalarTest, ALegacyTrailInAWriteProtectedFolderStopsTheDeleteThere) {
   // Undo through it: the invoice goes, the trail cannot be marked, which is
   // listed, and the pending record is cleared all the same.
   prompter.clear();
-  select_rows(*d, {row_of(*d, "ESKI1")});
+  select_rows(*d, {legacy_row(*d)});
   prompter.yes_no_answers = {true};
   d->_undo();
-  const QString head = QString::fromStdString("Geri al — Geri alınan: 1/1\n\nHatalar:\n• ESKI1 (BLFTKODU " +
+  const QString head = QString::fromStdString("Geri al — Geri alınan: 1/1\n\nHatalar:\n• " + first.fatura_no + " (BLFTKODU " +
                                               std::to_string(*first.fatura_blkodu) + "): iz işaretlenemedi — ");
   EXPECT_TRUE(last_message().startsWith(head)) << last_message().toStdString();
   EXPECT_EQ(env.count("FATURA", "BLKODU = ?", {*first.fatura_blkodu}), 0);
   EXPECT_EQ(pending_marks(691), "|");
-  EXPECT_EQ(d->table()->topLevelItem(row_of(*d, "ESKI1"))->text(6), "Aktif");
+  EXPECT_EQ(d->table()->topLevelItem(legacy_row(*d))->text(6), "Aktif");
 }
 
 TEST_F(FaturalarTest, AnUnreachableErpGivesEachActionsBoxAndChangesNothing) {
