@@ -6,12 +6,12 @@
 
 namespace qorvel::cli {
 
-Args::Args(const std::vector<std::string>& argv, const ArgSpec& spec) {
+Args::Args(const std::vector<std::string>& argv, const ArgSpec& accepted) {
   bool names_done = false;
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& a = argv[i];
     if (names_done || a.size() < 2 || a.rfind("--", 0) != 0) {
-      if (!spec.words) throw CliError(kUsage, "Beklenmeyen argüman: " + a);
+      if (!accepted.words) throw CliError(kUsage, "Beklenmeyen argüman: " + a);
       words_.push_back(a);
       continue;
     }
@@ -21,9 +21,9 @@ Args::Args(const std::vector<std::string>& argv, const ArgSpec& spec) {
     }
     const size_t eq = a.find('=');
     const std::string name = a.substr(0, eq);
-    if (spec.switches.count(name) && eq == std::string::npos) {
+    if (accepted.switches.count(name) && eq == std::string::npos) {
       switches_.insert(name);
-    } else if (spec.options.count(name)) {
+    } else if (accepted.options.count(name)) {
       if (eq != std::string::npos) {
         values_[name] = a.substr(eq + 1);
       } else if (i + 1 < argv.size()) {

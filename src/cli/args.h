@@ -20,7 +20,7 @@ class Args {
  public:
   // Throws CliError(kUsage) for an unknown name, a missing value or a word
   // where none is allowed. "--" ends the names.
-  Args(const std::vector<std::string>& argv, const ArgSpec& spec);
+  Args(const std::vector<std::string>& argv, const ArgSpec& accepted);
 
   bool has(const std::string& name) const { return switches_.count(name) > 0; }
   std::optional<std::string> value(const std::string& name) const;
