@@ -3,7 +3,8 @@
 // transfer with the invoice service's own lookups: a total that differs from
 // the record's, a product without a stock card, a customer the ERP does not
 // know, a number template that gives a number already present. Read-only;
-// the warnings never block a transfer.
+// the findings block nothing themselves, but those the service would refuse
+// the invoice for are marked (kRefusalMark).
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ FaturaTotals invoice_totals(const std::vector<parser::BeklemeProduct>& products,
 // "Fatura toplamı kayıttaki toplamdan farklı: 170,50 ₺ / 161,98 ₺" when the
 // two differ by more than 0.05; absent otherwise.
 std::optional<std::string> total_warning(double invoice_total, double record_total);
+
+// A finding that makes the invoice service refuse the draft begins with this
+// mark; the others only ask for a look.
+inline constexpr std::string_view kRefusalMark = "Aktarılamaz — ";
+bool is_refusal(std::string_view finding);
 
 // One invoice of a transfer.
 struct PreflightDraft {

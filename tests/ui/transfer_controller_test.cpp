@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QTreeWidget>
 #include <set>
 #include <map>
@@ -666,6 +667,29 @@ TEST_F(TransferTest, RefusedRewriteKeepsTheInvoiceAndReselectsTheUnchangedRecord
   EXPECT_EQ(app->_selected_row()->blkodu, 10);
   ASSERT_EQ(logs().size(), 1u);
   EXPECT_EQ(logs()[0].status, "ok");  // the invoice exists; only the rewrite failed
+}
+
+TEST_F(TransferTest, StatusLineAfterARunKeepsItsOutcomeOverTheRefreshedList) {
+  struct Case {
+    std::set<int64_t> failing;
+    const char* status;
+    Tone tone;
+  };
+  for (const Case& c : {Case{{}, "3/3 aktarıldı", Tone::success}, Case{{2}, "2/3 aktarıldı · 1 hata", Tone::warning},
+                        Case{{1, 2, 3}, "0/3 aktarıldı · 3 hata", Tone::error}}) {
+    store = std::make_shared<Store>();
+    runs = RunnerLog{};
+    for (int64_t k = 1; k <= 3; ++k) add(k, "AK01");
+    runs.failing = c.failing;
+    auto app = open_app();
+    attach(*app);
+    select(*app, {1, 2, 3});
+    run(*app, CommandId::create_invoice);
+    EXPECT_EQ(app->status_label()->text(), c.status);
+    EXPECT_EQ(app->status_tone(), c.tone) << c.status;
+    // The list was read again before the box: only the failed records remain.
+    EXPECT_EQ(app->tree()->topLevelItemCount(), static_cast<int>(c.failing.size())) << c.status;
+  }
 }
 
 TEST_F(TransferTest, ProgressWindowCountsAtLeastOneStep) {
