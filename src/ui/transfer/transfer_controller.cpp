@@ -31,14 +31,6 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// The status line of a finished batch: "3/3 aktarıldı", "77/115 aktarıldı · 38 hata".
-QString batch_status(const transfer::BatchTally& t) {
-  QString s = QStringLiteral("%1/%2 aktarıldı").arg(t.ok).arg(t.total);
-  if (!t.errors.empty()) s += QStringLiteral(" · %1 hata").arg(t.errors.size());
-  if (!t.skipped.empty()) s += QStringLiteral(" · %1 atlandı").arg(t.skipped.size());
-  return s;
-}
-
 std::vector<parser::BeklemeProduct> products_of(const std::vector<db::BeklemeRow>& rows) {
   std::vector<parser::BeklemeProduct> all;
   for (const auto& r : rows) {
@@ -435,6 +427,11 @@ transfer::RunEnv TransferController::run_env(db::BeklemeClient& bekleme,
     if (*dialog) (*dialog)->close_run();
     *dialog = nullptr;
   };
+  env.seams.stop_requested = [dialog] {
+    if (!*dialog) return false;
+    (*dialog)->offer_stop();
+    return (*dialog)->stop_requested();
+  };
   env.seams.status = [this](const std::string& text) { app_._set_status(qs(text)); };
   env.seams.show_verify = [this](const std::vector<invoice::TransferVerifyResult>& r) {
     // The read-back comes after the last use of the pending list: let the
@@ -508,7 +505,7 @@ void TransferController::_run_invoice_batch(const std::vector<db::BeklemeRow>& r
   // run's outcome then stays on the status line over the list's own.
   end_command();
   app_._refresh_list();
-  app_._set_status(batch_status(report.tally), batch_tone(report.tally));
+  app_._set_status(qs(transfer::batch_status_line(report.tally)), batch_tone(report.tally));
   _show_transfer_result("Sonuç", qs(last_summary_), !report.tally.errors.empty());
 }
 

@@ -76,8 +76,9 @@ std::string evrak_hint(const config::InvoiceDefaults& inv) {
 }
 
 Tone batch_tone(const BatchTally& t) {
-  if (t.ok == 0) return Tone::error;
-  return t.errors.empty() ? Tone::success : Tone::warning;
+  // A stop leaves records unstarted: never the tone of a finished run.
+  if (t.ok == 0) return t.errors.empty() && t.not_started > 0 ? Tone::warning : Tone::error;
+  return t.errors.empty() && t.not_started == 0 ? Tone::success : Tone::warning;
 }
 
 std::string summary_status_line(const std::string& summary) {
