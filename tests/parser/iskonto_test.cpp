@@ -148,7 +148,9 @@ TEST(IskontoTotals, VatByRateAddsUpToTheHeaderVat) {
     double sum = 0;
     for (const auto& [rate, vat] : by_rate) sum += vat;
     EXPECT_NEAR(sum, t.kdv, 1e-9) << c.name;
-    if (!c.want.empty()) EXPECT_EQ(by_rate, c.want) << c.name;
+    if (!c.want.empty()) {
+      EXPECT_EQ(by_rate, c.want) << c.name;
+    }
   }
 }
 
