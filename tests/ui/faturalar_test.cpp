@@ -226,7 +226,9 @@ TEST_F(FaturalarTest, UndoOffersTheSaleBackFromItsArchiveCopy) {
                   ".\nSilinenler arşivindeki kopyasından bekleme listesine geri getirilsin mi?");
     EXPECT_EQ(client->exists_bekleme(key), restore);
     EXPECT_EQ(archive::DeletedArchive(folders).list_records().size(), restore ? 0u : 1u);
-    if (restore) EXPECT_EQ(last_message(), "Geri yükleme — Geri yüklendi: 1");
+    if (restore) {
+      EXPECT_EQ(last_message(), "Geri yükleme — Geri yüklendi: 1");
+    }
     archive::DeletedArchive(folders).delete_month(archive::DeletedArchive(folders).month_key());
   }
 }
