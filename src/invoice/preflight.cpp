@@ -25,11 +25,18 @@ std::optional<std::string> total_warning(double invoice_total, double record_tot
          util::format_money(record_total) + " ₺";
 }
 
+bool is_refusal(std::string_view finding) { return finding.substr(0, kRefusalMark.size()) == kRefusalMark; }
+
+namespace {
+
+std::string refusal(const std::string& reason) { return std::string(kRefusalMark) + reason; }
+
+}  // namespace
+
 std::vector<std::string> value_warnings(const std::vector<parser::BeklemeProduct>& products,
                                         std::optional<std::string_view> genel_blob) {
   std::vector<std::string> out;
-  if (auto problem = value_problem(products, invoice_totals(products, genel_blob)))
-    out.push_back("Aktarılamaz — " + *problem);
+  if (auto problem = value_problem(products, invoice_totals(products, genel_blob))) out.push_back(refusal(*problem));
   for (auto& w : negative_quantity_warnings(products)) out.push_back(std::move(w));
   return out;
 }
@@ -62,11 +69,11 @@ std::optional<std::string> Preflight::product_warning(const parser::BeklemeProdu
   if (auto known = products_.find(key); known != products_.end()) return known->second;
   std::optional<std::string> w;
   if (lookup.empty()) {
-    w = "Satır " + std::to_string(p.rec_no) + ": stok kodu/barkod yok.";
+    w = refusal("Satır " + std::to_string(p.rec_no) + ": stok kodu/barkod yok.");
   } else if (!db::resolve_product_stok(client_, con_, db::StokLookup{p.barkodu, p.stok_kodu, p.stok_adi}, true)
                   .found()) {
-    w = db::format_stok_not_found(client_, lookup, !util::trim(p.barkodu).empty(), p.stok_adi, p.rec_no,
-                                  "FATURAHR");
+    w = refusal(db::format_stok_not_found(client_, lookup, !util::trim(p.barkodu).empty(), p.stok_adi, p.rec_no,
+                                          "FATURAHR"));
   }
   return products_[key] = w;
 }
@@ -75,9 +82,9 @@ std::optional<std::string> Preflight::customer_warning(const std::string& cariko
   if (auto known = customers_.find(carikodu); known != customers_.end()) return known->second;
   std::optional<std::string> w;
   if (carikodu.empty()) {
-    w = "Bekleme kaydında CARIKODU tanımlı değil.";
+    w = refusal("Bekleme kaydında CARIKODU tanımlı değil.");
   } else if (!client_.resolve_blcrkodu(con_, carikodu)) {
-    w = "Cari kodu ERP'de yok: " + carikodu;
+    w = refusal("Cari kodu ERP'de yok: " + carikodu);
   }
   return customers_[carikodu] = w;
 }
@@ -88,7 +95,7 @@ std::optional<std::string> Preflight::number_warning(const db::BeklemeRow& prima
   if (auto known = numbers_.find(tmpl); known != numbers_.end()) return known->second;
   std::optional<std::string> w;
   if (util::trim(tmpl).empty()) {
-    w = "Evrak numarası şablonu tanımlı değil (invoice.evrak_no_trg / evrak_no_man).";
+    w = refusal("Evrak numarası şablonu tanımlı değil (invoice.evrak_no_trg / evrak_no_man).");
   } else {
     // The number the invoice service would take, and whether an invoice has it.
     const std::string next = next_fatura_no(client_, con_, tmpl);

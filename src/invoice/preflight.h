@@ -3,7 +3,8 @@
 // transfer with the invoice service's own lookups: a total that differs from
 // the record's, a product without a stock card, a customer the ERP does not
 // know, a number template that gives a number already present. Read-only;
-// the warnings never block a transfer.
+// the findings block nothing themselves, but those the service would refuse
+// the invoice for are marked (kRefusalMark).
 #include <map>
 #include <optional>
 #include <string>
@@ -28,8 +29,13 @@ FaturaTotals invoice_totals(const std::vector<parser::BeklemeProduct>& products,
 // two differ by more than 0.05; absent otherwise.
 std::optional<std::string> total_warning(double invoice_total, double record_total);
 
+// A finding that makes the invoice service refuse the draft begins with this
+// mark; the others only ask for a look.
+inline constexpr std::string_view kRefusalMark = "Aktarılamaz — ";
+bool is_refusal(std::string_view finding);
+
 // What the draft's own values say, without the ERP: a value no invoice can
-// hold (the service refuses the draft) and negative quantities.
+// hold (a refusal) and negative quantities.
 std::vector<std::string> value_warnings(const std::vector<parser::BeklemeProduct>& products,
                                         std::optional<std::string_view> genel_blob);
 

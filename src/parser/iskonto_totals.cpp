@@ -1,8 +1,11 @@
 // Document totals of a product set under a document discount.
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "parser/iskonto.h"
+#include "parser/vat_rates.h"
 #include "util/numbers.h"
 
 namespace qorvel::parser {
@@ -84,8 +87,9 @@ IskontoTotals totals_of_lines(const std::vector<LineAmounts>& lines, const AltIs
   return t;
 }
 
-IskontoTotals compute_iskonto_totals(const std::vector<BeklemeProduct>& products, const AltIskonto& iskonto,
-                                     int n) {
+namespace {
+
+std::vector<LineAmounts> lines_of(const std::vector<BeklemeProduct>& products) {
   std::vector<LineAmounts> lines;
   lines.reserve(products.size());
   for (const auto& p : products) {
@@ -93,7 +97,39 @@ IskontoTotals compute_iskonto_totals(const std::vector<BeklemeProduct>& products
     lines.push_back({p.miktari, lp.net_haric_tutar, std::max(lp.ind_haric_tutar, lp.net_haric_tutar),
                      p.kdv_orani, product_line_total(p)});
   }
-  return totals_of_lines(lines, iskonto, n);
+  return lines;
+}
+
+}  // namespace
+
+IskontoTotals compute_iskonto_totals(const std::vector<BeklemeProduct>& products, const AltIskonto& iskonto,
+                                     int n) {
+  return totals_of_lines(lines_of(products), iskonto, n);
+}
+
+std::vector<std::pair<double, double>> vat_by_rate(const std::vector<BeklemeProduct>& products,
+                                                   const AltIskonto& iskonto, const IskontoTotals& totals) {
+  const std::vector<LineAmounts> lines = lines_of(products);
+  const Sums s = sums_of(lines);
+  if (s.rates.size() <= 1) return {{totals.kdv_orani, totals.kdv}};
+  const double doc = document_discount(s, iskonto, 2);
+  const double share = s.net > 0 ? std::max(0.0, s.net - doc) / s.net : 0.0;
+  std::map<double, double> by_rate;
+  for (const auto& l : lines) {
+    const double vat = doc <= 0.001 ? l.line_total - l.net : l.net * share * l.kdv_orani / 100;
+    by_rate[util::round_to(l.kdv_orani, 4)] += vat;
+  }
+  std::vector<std::pair<double, double>> out;
+  double sum = 0.0;
+  size_t largest = 0;
+  for (const auto& [rate, vat] : by_rate) {
+    out.emplace_back(rate, util::round_to(vat, 2));
+    sum += out.back().second;
+    if (std::fabs(out.back().second) > std::fabs(out[largest].second)) largest = out.size() - 1;
+  }
+  // The lines add up to the header's VAT: the cent lost in rounding goes to the largest.
+  out[largest].second = util::round_to(out[largest].second + totals.kdv - sum, 2);
+  return out;
 }
 
 }  // namespace qorvel::parser

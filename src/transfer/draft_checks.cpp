@@ -1,5 +1,7 @@
 #include "transfer/draft_checks.h"
 
+#include <set>
+
 #include "invoice/preflight.h"
 #include "invoice/stok_kontrol.h"
 #include "transfer/candidates.h"
@@ -24,10 +26,17 @@ std::string short_text(const invoice::StokYetersizlik& s, double need, double le
   return code + " (istenen " + invoice::stok_qty_text(need) + ", kalan " + invoice::stok_qty_text(left) + ")";
 }
 
+void mark_shortages(db::ErpClient& client, db::Connection& con, std::vector<InvoiceDraft>& drafts) {
+  std::vector<parser::BeklemeProduct> all;
+  for (const auto& d : drafts) all.insert(all.end(), d.products.begin(), d.products.end());
+  const std::set<std::string> keys = invoice::shortage_match_keys(invoice::check_stok_yeterli(client, con, all));
+  for (auto& d : drafts) d.shortage_keys = keys;
+}
+
 }  // namespace
 
 void add_preflight_warnings(db::ErpClient& client, const config::AppConfig& cfg, std::vector<InvoiceDraft>& drafts,
-                            const std::function<void(const InvoiceDraft&)>& step) {
+                            const std::function<void(const InvoiceDraft&)>& step, bool mark_stock) {
   if (drafts.empty()) return;
   auto con = client.connect();
   try {
@@ -41,6 +50,7 @@ void add_preflight_warnings(db::ErpClient& client, const config::AppConfig& cfg,
       p.record_total = d.records_toplam;
       d.warnings = check.warnings(p);
     }
+    if (mark_stock) mark_shortages(client, *con, drafts);
   } catch (...) {
     con->close();
     throw;

@@ -14,9 +14,11 @@
 namespace qorvel::transfer {
 
 // Fills each draft's warnings on one ERP connection of `client`; `step` (may be
-// empty) is called before each draft. Database errors propagate.
+// empty) is called before each draft. `mark_stock`: every draft also marks the
+// lines short of stock for the whole run, as the stock question after the
+// preview counts them. Database errors propagate.
 void add_preflight_warnings(db::ErpClient& client, const config::AppConfig& cfg, std::vector<InvoiceDraft>& drafts,
-                            const std::function<void(const InvoiceDraft&)>& step = {});
+                            const std::function<void(const InvoiceDraft&)>& step = {}, bool mark_stock = false);
 
 struct StockSplit {
   std::vector<db::BeklemeRow> covered;

@@ -20,7 +20,10 @@ std::string batch_summary(const BatchTally& t, const std::string& verify_text) {
   std::string s = "ERP aktarım: " + std::to_string(t.ok) + "/" + std::to_string(t.total) +
                   " başarılı.\nBeklemeden silinen: " + std::to_string(t.archived) + "/" +
                   std::to_string(t.ok);
-  if (t.stopped > 0) s += "\nDurduruldu: " + std::to_string(t.stopped) + " kayıt beklemede kaldı.";
+  if (t.stopped > 0) {
+    s += "\nDurduruldu: BLKODU " + std::to_string(t.stopped_before) + " ve sonrası (" +
+         std::to_string(t.stopped) + " kayıt) başlatılmadı; bekleme listesinde duruyor.";
+  }
   if (!t.skipped.empty()) {
     s += "\nAtlanan: " + std::to_string(t.skipped.size()) + "\n" +
          first_lines(t.skipped, 5, "• ", "\n");
@@ -33,6 +36,14 @@ std::string batch_summary(const BatchTally& t, const std::string& verify_text) {
     }
   }
   if (t.ok > 0) s += verify_text;
+  return s;
+}
+
+std::string batch_status_line(const BatchTally& t) {
+  std::string s = std::to_string(t.ok) + "/" + std::to_string(t.total) + " aktarıldı";
+  if (!t.errors.empty()) s += " · " + std::to_string(t.errors.size()) + " hata";
+  if (!t.skipped.empty()) s += " · " + std::to_string(t.skipped.size()) + " atlandı";
+  if (t.stopped > 0) s += " · durduruldu, " + std::to_string(t.stopped) + " başlatılmadı";
   return s;
 }
 

@@ -15,11 +15,16 @@ struct BatchTally {
   int total = 0;
   int ok = 0;
   int archived = 0;
-  int stopped = 0;  // records left untouched because the run was stopped
   std::vector<std::string> skipped;
   std::vector<std::string> errors;
+  // A run stopped between records: how many were not started, the first of them.
+  int stopped = 0;
+  int64_t stopped_before = 0;
 };
 std::string batch_summary(const BatchTally& tally, const std::string& verify_text);
+
+// The status line of a finished batch: "3/3 aktarıldı", "77/115 aktarıldı · 38 hata".
+std::string batch_status_line(const BatchTally& tally);
 
 struct MergedOutcome {
   std::string message;  // the invoice service's message

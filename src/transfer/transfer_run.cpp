@@ -11,17 +11,15 @@
 
 namespace qorvel::transfer {
 
-namespace {
-
 // The progress of one run, closed once whatever ends the run.
-class Progress {
+class RunProgress {
  public:
-  Progress(const RunSeams& seams, const std::string& title, int steps) : seams_(seams) {
+  RunProgress(const RunSeams& seams, const std::string& title, int steps) : seams_(seams) {
     if (seams_.progress_open) seams_.progress_open(title, steps);
   }
-  ~Progress() { close(); }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
+  ~RunProgress() { close(); }
+  RunProgress(const RunProgress&) = delete;
+  RunProgress& operator=(const RunProgress&) = delete;
 
   void update(int done, const std::string& text) const {
     if (seams_.progress) seams_.progress(done, text);
@@ -36,6 +34,8 @@ class Progress {
   const RunSeams& seams_;
   bool closed_ = false;
 };
+
+namespace {
 
 std::vector<int64_t> keys_of(const std::vector<db::BeklemeRow>& rows) {
   std::vector<int64_t> keys;
@@ -124,52 +124,65 @@ BatchReport TransferRun::batch(const std::vector<db::BeklemeRow>& rows,
                                const std::optional<std::string>& kasa, bool kapali) {
   auto runner = env_.make_runner();
   resolve_unfinished();
-  ClaimedTransfers units(unit_context(*runner), keys_of(rows));
   const int n = static_cast<int>(rows.size());
   BatchReport report;
   BatchTally& tally = report.tally;
   tally.total = n;
   tally.skipped = skipped;
   Created created;
-  Progress progress(env_.seams, n > 1 ? "Toplu ERP aktarım" : "ERP aktarım", n);
-  for (int i = 0; i < n; ++i) {
-    if (env_.seams.stop_requested && env_.seams.stop_requested()) {
-      tally.stopped = n - i;
-      break;
+  {
+    // Claims end with the loop: nothing stays locked while the read-back waits for the user.
+    ClaimedTransfers units(unit_context(*runner), keys_of(rows));
+    RunProgress progress(env_.seams, n > 1 ? "Toplu ERP aktarım" : "ERP aktarım", n);
+    for (int i = 0; i < n; ++i) {
+      const auto& row = rows[static_cast<size_t>(i)];
+      if (stop_asked()) {
+        tally.stopped = n - i;
+        tally.stopped_before = row.blkodu;
+        break;
+      }
+      run_one(units, row, kasa, kapali, tally, created, progress, i, n);
     }
-    const auto& row = rows[static_cast<size_t>(i)];
-    const std::string id = std::to_string(row.blkodu);
-    progress.update(i, "Aktarılıyor: BLKODU " + id + "…");
-    status("ERP'ye aktarılıyor: BLKODU " + id + "… (" + std::to_string(i + 1) + "/" + std::to_string(n) + ")");
-    UnitOutcome u;
-    try {
-      u = units.run({{row}, std::nullopt, {}, kasa, kapali});
-    } catch (const std::exception& e) {
-      u = unit_error({row}, e);
-    }
-    using Kind = UnitOutcome::Kind;
-    if (u.kind == Kind::refused) {
-      tally.errors.insert(tally.errors.end(), u.lines.begin(), u.lines.end());
-      log(row, {false, joined(u.lines), "", std::nullopt, {}}, "failed");
-    } else if (u.kind == Kind::already_invoiced) {
-      tally.skipped.insert(tally.skipped.end(), u.lines.begin(), u.lines.end());
-    } else if (u.kind == Kind::failed) {
-      tally.errors.push_back(blkodu_line(row.blkodu, u.result.message));
-      log(row, u.result, "failed");
-    } else {
-      ++tally.ok;
-      created.add(u.result);
-      log(row, u.result, "ok");
-      tally.archived += u.removed;
-    }
-    tally.errors.insert(tally.errors.end(), u.removal_errors.begin(), u.removal_errors.end());
-    if (env_.seams.unit_done) env_.seams.unit_done(row, u);
-    progress.update(i + 1, (u.kind == Kind::invoiced ? "Tamam: BLKODU " : "Hata: BLKODU ") + id);
   }
-  progress.close();
   const std::string verify = tally.ok > 0 ? verify_created(created) : std::string();
   report.summary = batch_summary(tally, verify);
   return report;
+}
+
+bool TransferRun::stop_asked() const { return env_.seams.stop_requested && env_.seams.stop_requested(); }
+
+void TransferRun::run_one(ClaimedTransfers& units, const db::BeklemeRow& row,
+                          const std::optional<std::string>& kasa, bool kapali, BatchTally& tally,
+                          Created& created, const RunProgress& progress, int i, int n) {
+  const std::string id = std::to_string(row.blkodu);
+  const std::string at = std::to_string(i + 1) + "/" + std::to_string(n);
+  // The counter names the record under way, as the status line does.
+  progress.update(i + 1, "Aktarılıyor: BLKODU " + id + "…");
+  status("ERP'ye aktarılıyor: BLKODU " + id + "… (" + at + ")");
+  UnitOutcome u;
+  try {
+    u = units.run({{row}, std::nullopt, {}, kasa, kapali});
+  } catch (const std::exception& e) {
+    u = unit_error({row}, e);
+  }
+  using Kind = UnitOutcome::Kind;
+  if (u.kind == Kind::refused) {
+    tally.errors.insert(tally.errors.end(), u.lines.begin(), u.lines.end());
+    log(row, {false, joined(u.lines), "", std::nullopt, {}}, "failed");
+  } else if (u.kind == Kind::already_invoiced) {
+    tally.skipped.insert(tally.skipped.end(), u.lines.begin(), u.lines.end());
+  } else if (u.kind == Kind::failed) {
+    tally.errors.push_back(blkodu_line(row.blkodu, u.result.message));
+    log(row, u.result, "failed");
+  } else {
+    ++tally.ok;
+    created.add(u.result);
+    log(row, u.result, "ok");
+    tally.archived += u.removed;
+  }
+  tally.errors.insert(tally.errors.end(), u.removal_errors.begin(), u.removal_errors.end());
+  if (env_.seams.unit_done) env_.seams.unit_done(row, u);
+  progress.update(i + 1, (u.kind == Kind::invoiced ? "Tamam: BLKODU " : "Hata: BLKODU ") + id);
 }
 
 MergedReport TransferRun::merged(const std::vector<db::BeklemeRow>& rows,
@@ -179,7 +192,7 @@ MergedReport TransferRun::merged(const std::vector<db::BeklemeRow>& rows,
   UnitOutcome u;
   resolve_unfinished();
   {
-    Progress progress(env_.seams, "Tek fatura aktarım", 1);
+    RunProgress progress(env_.seams, "Tek fatura aktarım", 1);
     progress.update(0, std::to_string(n) + " bekleme → tek fatura…");
     status("Tek fatura oluşturuluyor (" + std::to_string(n) + " kayıt)…");
     auto runner = env_.make_runner();
@@ -230,7 +243,7 @@ SubsetReport TransferRun::products_subset(const db::BeklemeRow& row,
                                           const std::string& title) {
   SubsetReport report;
   resolve_unfinished();
-  Progress progress(env_.seams, title, 2);
+  RunProgress progress(env_.seams, title, 2);
   UnitOutcome u;
   try {
     progress.update(0, std::to_string(products.size()) + " ürün → fatura…");
@@ -284,6 +297,8 @@ DeleteReport TransferRun::delete_records(const std::vector<db::BeklemeRow>& rows
 }
 
 std::string TransferRun::verify_created(const Created& created) {
+  // The read-back may open a window that waits for the user: the pending list is let go first.
+  keeping_.reset();
   if (created.trails.empty() && created.without_trail.empty()) return {};
   try {
     auto client = env_.erp_client();

@@ -39,8 +39,8 @@ struct RunSeams {
   std::function<bool(const db::BeklemeRow&, const std::string& fatura_no, size_t uninvoiced)> offer_finish;
   // One line per record of the unfinished transfers resolved before a run.
   std::function<void(const std::vector<std::string>& lines)> resolved;
-  // Asked before each record of a batch: true stops the run there. The record
-  // in progress always finishes; the ones left stay pending, untouched.
+  // Asked before each record of a batch: true starts no further record (the
+  // one under way has ended); the ones left stay pending, untouched.
   std::function<bool()> stop_requested;
   // What became of each record of a batch or a merged invoice, as soon as it is known.
   std::function<void(const db::BeklemeRow&, const UnitOutcome&)> unit_done;
@@ -88,6 +88,8 @@ struct DeleteReport {
   std::string summary;
 };
 
+class RunProgress;
+
 class TransferRun {
  public:
   explicit TransferRun(RunEnv env);
@@ -124,6 +126,10 @@ class TransferRun {
   void status(const std::string& text) const;
   void log(const db::BeklemeRow& row, const TransferResult& result, const std::string& status);
   UnitContext unit_context(InvoiceRunner& runner) const;
+  bool stop_asked() const;
+  // One record of a batch: its invoice, log line and tally.
+  void run_one(ClaimedTransfers& units, const db::BeklemeRow& row, const std::optional<std::string>& kasa,
+               bool kapali, BatchTally& tally, Created& created, const RunProgress& progress, int i, int n);
   // The read-back of the run's invoices as a summary text; never throws.
   std::string verify_created(const Created& created);
 

@@ -44,15 +44,18 @@ TEST_F(PreflightTest, EachSurpriseIsNamed) {
   struct Case {
     db::BeklemeRow record;
     std::string starts;
+    bool refused;  // the invoice service would refuse the record for it
   } cases[] = {
-      {discounted, "Fatura toplamı kayıttaki toplamdan farklı: 170,50 ₺ / 161,98 ₺"},
-      {unknown_product, "Z-999"},
-      {unknown_customer, "Cari kodu ERP'de yok: C999"},
+      {discounted, "Fatura toplamı kayıttaki toplamdan farklı: 170,50 ₺ / 161,98 ₺", false},
+      {unknown_product, "Z-999", true},
+      {unknown_customer, "Cari kodu ERP'de yok: C999", true},
   };
   for (const Case& c : cases) {
     const auto w = check({c.record});
     ASSERT_EQ(w.size(), 1u) << c.starts;
     EXPECT_NE(w[0].find(c.starts), std::string::npos) << w[0];
+    EXPECT_EQ(is_refusal(w[0]), c.refused) << w[0];
+    EXPECT_EQ(env.service()->create_from_bekleme(c.record).success, !c.refused) << w[0];
   }
   // The exact form of the total line.
   EXPECT_EQ(check({discounted})[0], "Fatura toplamı kayıttaki toplamdan farklı: 170,50 ₺ / 161,98 ₺");

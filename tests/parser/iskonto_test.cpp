@@ -1,4 +1,5 @@
 #include "parser/iskonto.h"
+#include "parser/vat_rates.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,35 @@ TEST(IskontoTotals, DocumentTotals) {
     EXPECT_EQ(t.active, c.want.active) << c.name;
     EXPECT_DOUBLE_EQ(t.isk_yuzdesi, c.want.isk_yuzdesi) << c.name;
     EXPECT_DOUBLE_EQ(net_genel_after_iskonto(products, c.isk), c.want.genel) << c.name;
+  }
+}
+
+TEST(IskontoTotals, VatByRateAddsUpToTheHeaderVat) {
+  struct Case {
+    const char* name;
+    std::vector<BeklemeProduct> products;
+    AltIskonto isk;
+    std::vector<std::pair<double, double>> want;
+  };
+  const Case cases[] = {
+      {"one rate", {product(2, 10, 55, 110)}, percent(10), {{10, 9}}},
+      {"mixed, no discount", {product(1, 1, 101, 101), product(1, 10, 110, 110), product(1, 20, 120, 120)}, {},
+       {{1, 1}, {10, 10}, {20, 20}}},
+      {"mixed, document discount", {product(1, 20, 60, 60), product(1, 10, 110, 110)}, percent(10),
+       {{10, 9}, {20, 9}}},
+      // Three thirds of a cent: the cent lost in rounding goes to the largest share.
+      {"rounding rest", {product(1, 10, 1.1, 1.1), product(1, 20, 1.2, 1.2), product(1, 1, 3.03, 3.03)}, percent(33.3333),
+       {}},
+  };
+  for (const auto& c : cases) {
+    const IskontoTotals t = compute_iskonto_totals(c.products, c.isk);
+    const auto by_rate = vat_by_rate(c.products, c.isk, t);
+    double sum = 0;
+    for (const auto& [rate, vat] : by_rate) sum += vat;
+    EXPECT_NEAR(sum, t.kdv, 1e-9) << c.name;
+    if (!c.want.empty()) {
+      EXPECT_EQ(by_rate, c.want) << c.name;
+    }
   }
 }
 

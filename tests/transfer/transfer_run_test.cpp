@@ -144,6 +144,32 @@ TEST_P(TransferRunTest, SaleAlreadyOnAnInvoiceIsReportedAndFinishedOnRequest) {
   EXPECT_EQ(archive::DeletedArchive(store.folders).list_records().size(), 2u);
 }
 
+TEST_P(TransferRunTest, StopBetweenRecordsFinishesTheRecordUnderWayAndStartsNoOther) {
+  const auto rows = seed({bekleme(61, "C001", {elma()}), bekleme(62, "C001", {armut()}), bekleme(63, "C001", {kiraz()})});
+  auto client = store.pending();
+  RunEnv env = store.env(*client, shared(), &diag);
+  int counter = 0;
+  std::vector<std::string> status_vs_counter;
+  env.seams.progress = [&](int done, const std::string&) { counter = done; };
+  env.seams.status = [&](const std::string& text) {
+    status_vs_counter.push_back(text.substr(text.rfind('(')) + " " + std::to_string(counter));
+  };
+  // The clerk presses "Durdur" while the first record is being written.
+  env.seams.stop_requested = [&] { return invoices_of(61) == 1; };
+  const BatchReport r = TransferRun(env).batch(rows, {}, kKasa, true);
+
+  EXPECT_EQ(r.tally.ok, 1);
+  EXPECT_EQ(r.tally.stopped, 2);
+  EXPECT_EQ(invoices_of(62) + invoices_of(63), 0);
+  EXPECT_FALSE(client->exists_bekleme(61));
+  EXPECT_TRUE(client->exists_bekleme(62));
+  EXPECT_TRUE(client->exists_bekleme(63));
+  EXPECT_NE(r.summary.find("Durduruldu: BLKODU 62 ve sonrası (2 kayıt) başlatılmadı"), std::string::npos) << r.summary;
+  EXPECT_EQ(batch_status_line(r.tally), "1/3 aktarıldı · durduruldu, 2 başlatılmadı");
+  // The counter names the record the status line names.
+  EXPECT_EQ(status_vs_counter, std::vector<std::string>{"(1/3) 1"});
+}
+
 TEST_P(TransferRunTest, TwoWorkstationsTransferringTheSameRecordsWriteOneInvoiceEach) {
   std::vector<db::BeklemeRow> rows;
   for (int64_t k = 41; k <= 46; ++k) rows.push_back(bekleme(k, "C001", {elma(), kiraz()}));

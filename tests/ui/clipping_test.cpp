@@ -3,6 +3,8 @@
 // window's menus are walked entry by entry, so windows that new menu entries
 // open are covered as they come.
 #include <gtest/gtest.h>
+#include <QScrollBar>
+#include <QHeaderView>
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include "ui/dialogs/kaydeden_filter_dialog.h"
 #include "ui/dialogs/transfer_log_dialog.h"
 #include "ui/main/app.h"
+#include "ui/main/detail_pane.h"
 #include "ui/main/main_toolbar.h"
 #include "ui/prompt/scripted_prompter.h"
 #include "ui/transfer/progress_dialog.h"
@@ -152,6 +155,22 @@ TEST_P(ClippingTest, NoWindowShowsACutText) {
 
   EXPECT_GE(checked, 8);
   for (const ClippedText& c : found) ADD_FAILURE() << c;
+}
+
+// Both lists show every column without a sideways scroll bar; on a laptop
+// screen the panes share the room instead of one of them taking it all.
+TEST_P(ClippingTest, EveryColumnOfBothListsIsInView) {
+  auto app = open_app();
+  for (int i = 0; i < app->tree()->topLevelItemCount(); ++i) {
+    if (app->tree()->topLevelItem(i)->text(1) == "1005") app->tree()->setCurrentItem(app->tree()->topLevelItem(i));
+  }
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  for (QTreeWidget* list : {app->tree(), app->detail().product_tree}) {
+    const int last = list->columnCount() - 1;
+    const int right = list->header()->sectionViewportPosition(last) + list->header()->sectionSize(last);
+    EXPECT_LE(right, list->viewport()->width()) << list->headerItem()->text(last).toStdString();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->headerItem()->text(last).toStdString();
+  }
 }
 
 // The log and the verification window as a clerk meets them, with content.

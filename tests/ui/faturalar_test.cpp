@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -12,6 +13,9 @@
 #include <fstream>
 
 #include "archive/invoice_trail.h"
+#include "archive/silinenler.h"
+#include "db/archive_values.h"
+#include "db/bekleme.h"
 #include "db/erp_factory.h"
 #include "db/firebird_erp.h"
 #include "invoice_fixture.h"
@@ -20,6 +24,7 @@
 #include "ui/dialogs/faturalar/repair_preview.h"
 #include "ui/main/app.h"
 #include "ui/prompt/scripted_prompter.h"
+#include "ui/theme/sort_items.h"
 #include "ui/theme/theme.h"
 #include "util/files.h"
 
@@ -192,6 +197,77 @@ TEST_F(FaturalarTest, UndoOfAnInvoiceRemovedByHandReportsItAndStillClearsTheReco
   EXPECT_EQ(d->table()->topLevelItem(0)->text(6), "Aktif");
   EXPECT_FALSE(d->shown().front().undone);
   EXPECT_EQ(pending_marks(611), "|");
+}
+
+// A whole-record transfer: the invoice, then the sale archived and removed.
+TEST_F(FaturalarTest, UndoOffersTheSaleBackFromItsArchiveCopy) {
+  for (bool restore : {true, false}) {
+    SCOPED_TRACE(restore);
+    const int64_t key = restore ? 711 : 712;
+    const auto r = write({bekleme(key, "C001", {elma(1)})});
+    {
+      auto con = env.connect();
+      con->execute("INSERT INTO BEKLEME_LISTESI (BLKODU, CARIKODU) VALUES (?, 'C001')", {key});
+      con->commit();
+    }
+    auto client = db::create_bekleme_client(cfg, dbf);
+    archive::DeletedArchive(folders).save_record(db::to_archive_row(*client->get_bekleme_full(key)));
+    client->delete_bekleme(key);
+
+    auto d = open();
+    select_rows(*d, {row_of(*d, r.fatura_no)});
+    prompter.clear();
+    prompter.yes_no_answers = {true, restore};
+    d->_undo();
+    ASSERT_EQ(calls(), restore ? (std::vector<Call>{Call::yes_no, Call::yes_no, Call::message})
+                               : (std::vector<Call>{Call::yes_no, Call::yes_no}));
+    EXPECT_EQ(prompter.records()[1].text.toStdString(),
+              "Geri alınan: 1/1\n\nSatış bekleme listesinde yok: BLKODU " + std::to_string(key) +
+                  ".\nSilinenler arşivindeki kopyasından bekleme listesine geri getirilsin mi?");
+    EXPECT_EQ(client->exists_bekleme(key), restore);
+    EXPECT_EQ(archive::DeletedArchive(folders).list_records().size(), restore ? 0u : 1u);
+    if (restore) {
+      EXPECT_EQ(last_message(), "Geri yükleme — Geri yüklendi: 1");
+    }
+    archive::DeletedArchive(folders).delete_month(archive::DeletedArchive(folders).month_key());
+  }
+}
+
+TEST_F(FaturalarTest, HeadingsSortByValueKeepingTheSelectionAndTheSearchNarrowsTheTotal) {
+  write({bekleme(721, "C001", {elma(10)})});
+  at(26, 9, 0, 0);
+  write({bekleme(722, "C001", {elma(2)})});
+  at(27, 9, 0, 0);
+  const auto largest = write({bekleme(723, "C001", {elma(30)})});
+  auto d = open();
+  d->months()->setCurrentItem(d->months()->topLevelItem(0));
+  ASSERT_EQ(d->table()->topLevelItemCount(), 3);
+  const auto order = [&](int column) {
+    std::vector<double> out;
+    for (int i = 0; i < d->table()->topLevelItemCount(); ++i)
+      out.push_back(d->table()->topLevelItem(i)->data(column, kSortRole).toDouble());
+    return out;
+  };
+  // "Toplam" by amount (a text sort would put 1.000 before 20).
+  emit d->table()->header()->sectionClicked(4);
+  const auto amounts = order(4);
+  EXPECT_TRUE(std::is_sorted(amounts.begin(), amounts.end()));
+  EXPECT_EQ(d->table()->topLevelItem(2)->text(1).toStdString(), largest.fatura_no);
+  d->table()->topLevelItem(0)->setSelected(true);
+  const std::string picked = d->selected_trails().at(0).fatura_no;
+  emit d->table()->header()->sectionClicked(5);
+  emit d->table()->header()->sectionClicked(5);  // again: newest first
+  EXPECT_EQ(d->table()->topLevelItem(0)->text(1).toStdString(), largest.fatura_no);
+  ASSERT_EQ(d->selected_trails().size(), 1u);
+  EXPECT_EQ(d->selected_trails()[0].fatura_no, picked);
+  EXPECT_TRUE(d->totals()->text().contains(QStringLiteral("Seçili: 1"))) << d->totals()->text().toStdString();
+
+  d->search()->setText(QString::fromStdString(picked));
+  int visible = 0;
+  for (int i = 0; i < d->table()->topLevelItemCount(); ++i) visible += d->table()->topLevelItem(i)->isHidden() ? 0 : 1;
+  EXPECT_EQ(visible, 1);
+  EXPECT_TRUE(d->totals()->text().startsWith(QStringLiteral("1 fatura · Toplam "))) << d->totals()->text().toStdString();
+  EXPECT_EQ(d->buttons()[1]->property("variant").toString(), "danger");  // "Geri al" deletes from the ERP
 }
 
 TEST_F(FaturalarTest, TwoSelectedOfWhichOneIsUndoneAsksAboutOne) {

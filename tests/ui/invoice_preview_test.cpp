@@ -5,13 +5,18 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QWindow>
 #include <filesystem>
 
 #include "qt_app.h"
 #include "ui/transfer/invoice_preview_dialog.h"
+#include "invoice/preflight.h"
+#include "ui/transfer/preview_overview.h"
 #include "ui/transfer/preview_page.h"
+#include "util/numbers.h"
 #include "ui/prompt/scripted_prompter.h"
 #include "ui/theme/theme.h"
 
@@ -134,13 +139,111 @@ TEST(PreviewDialog, OpensOnTopBrieflyModalWithFocusAndNarrowsWhenCompact) {
     EXPECT_TRUE(dlg.isModal());
     auto* focus = qobject_cast<QPushButton*>(dlg.focusWidget());
     ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->text(), "Aktar");
-    // The arrow keys page from where the focus starts.
+    EXPECT_EQ(focus->text(), "Aktar (2)");
+    // The arrow keys page from where the focus starts: overview, 1, 2, overview.
+    EXPECT_EQ(dlg.current(), InvoicePreviewDialog::kOverview);
+    QTest::keyClick(focus, Qt::Key_Right);
+    EXPECT_EQ(dlg.current(), 0);
     QTest::keyClick(focus, Qt::Key_Right);
     EXPECT_EQ(dlg.current(), 1);
     QTest::keyClick(focus, Qt::Key_Right);
-    EXPECT_EQ(dlg.current(), 0);  // wraps around
+    EXPECT_EQ(dlg.current(), InvoicePreviewDialog::kOverview);  // wraps around
   }
+}
+
+// Lines at 1 %, 10 % and 20 %.
+const char* kMixedRates =
+    "<[ProductList]>[RecNo1]^BSTOKKODU=S1^BMIKTARI=1^BKDV_ORANI=1^BKPB_KDV_DAHILFY=101"
+    "[RecNo2]^BSTOKKODU=S2^BMIKTARI=1^BKDV_ORANI=10^BKPB_KDV_DAHILFY=110"
+    "[RecNo3]^BSTOKKODU=S3^BMIKTARI=3^BKDV_ORANI=20^BKPB_KDV_DAHILFY=40</[ProductList]>";
+
+TEST(PreviewPage, MixedRatesShowOneVatLinePerRateAddingUpToTheHeader) {
+  const PreviewPage page = preview_page(draft(1, kMixedRates), 0, 1, PreviewOptions{}, "");
+  std::vector<std::string> labels;
+  for (const auto& [label, value] : page.totals) labels.push_back(label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Satır toplamı", "Alt toplam", "İskonto 1", "Ara toplam", "KDV  (%1)",
+                                              "KDV  (%10)", "KDV  (%20)", "Genel toplam"}));
+  EXPECT_EQ(page.totals[4].second, "1,00 ₺");
+  EXPECT_EQ(page.totals[5].second, "10,00 ₺");
+  EXPECT_EQ(page.totals[6].second, "20,00 ₺");
+  EXPECT_EQ(util::format_money(draft_totals(draft(1, kMixedRates)).kdv), "31,00");
+  const PreviewPage two = preview_page(draft(1, kLines), 0, 1, PreviewOptions{}, "");
+  EXPECT_EQ(two.totals[4].first, "KDV  (%10)");
+  EXPECT_EQ(two.totals[5].first, "KDV  (%20)");
+  // One rate: the single line of the header's rate.
+  const char* one_rate = "<[ProductList]>[RecNo1]^BSTOKKODU=S1^BMIKTARI=2^BKDV_ORANI=20^BKPB_KDV_DAHILFY=12</[ProductList]>";
+  const PreviewPage one = preview_page(draft(1, one_rate), 0, 1, PreviewOptions{}, "");
+  ASSERT_EQ(one.totals.size(), 6u);
+  EXPECT_EQ(one.totals[4], (std::pair<std::string, std::string>{"KDV  (%20)", "4,00 ₺"}));
+}
+
+TEST(PreviewPage, RefusalsStandApartFromWarnings) {
+  InvoiceDraft d = draft(8, kLines);
+  d.warnings = {"Fatura toplamı kayıttaki toplamdan farklı: 1,00 ₺ / 2,00 ₺",
+                std::string(invoice::kRefusalMark) + "Cari kodu ERP'de yok: AK01"};
+  PreviewOptions opts;
+  opts.evrak_hint = "GR0042";
+  const PreviewPage page = preview_page(d, 0, 1, opts, "");
+  EXPECT_EQ(page.refusals, std::vector<std::string>{"Cari kodu ERP'de yok: AK01"});
+  EXPECT_EQ(page.warnings, std::vector<std::string>{"Fatura toplamı kayıttaki toplamdan farklı: 1,00 ₺ / 2,00 ₺"});
+  EXPECT_EQ(page.heading, "Taslak · evrak GR0042… (numara aktarımda alınır)");
+}
+
+TEST(PreviewOverview, CountsTotalsWarningsAndRefusals) {
+  std::vector<InvoiceDraft> drafts{draft(1, kMixedRates), draft(2, kMixedRates), draft(3, kMixedRates)};
+  drafts[1].warnings = {"Fatura toplamı kayıttaki toplamdan farklı: 1,00 ₺ / 2,00 ₺", "Satır 2: negatif miktar"};
+  drafts[2].warnings = {std::string(invoice::kRefusalMark) + "Satır 1: stok kodu/barkod yok."};
+  const PreviewOverview o = preview_overview(drafts);
+  EXPECT_EQ(o.count, 3);
+  EXPECT_EQ(o.with_warnings, 1);
+  EXPECT_EQ(o.refused, 1);
+  EXPECT_EQ(o.headline(), "3 fatura · Genel toplam 993,00 ₺");  // 3 × 331,00
+  EXPECT_EQ(o.findings(), "1 taslakta uyarı · 1 taslak aktarılamaz");
+  ASSERT_EQ(o.rows.size(), 3u);
+  EXPECT_EQ(o.rows[0].durum, "Hazır");
+  EXPECT_EQ(o.rows[1].durum, "2 uyarı");
+  EXPECT_EQ(o.rows[2].durum, "Aktarılamaz: Satır 1: stok kodu/barkod yok.");
+  EXPECT_EQ(o.rows[2].genel, "331,00");
+  EXPECT_EQ(preview_overview({draft(1, kMixedRates), draft(2, kMixedRates)}).findings(), "Uyarı yok");
+}
+
+TEST(PreviewDialog, ManyDraftsOpenOnTheOverviewAndTheOptionsTakeTheKeyboard) {
+  test::qt_app();
+  Theme theme(1.0, Extent{1366, 768});
+  ScriptedPrompter prompter;
+  std::vector<InvoiceDraft> drafts{draft(1, kMixedRates), draft(2, kLines), draft(3, kLines)};
+  drafts[2].warnings = {std::string(invoice::kRefusalMark) + "Cari kodu ERP'de yok: AK01"};
+  InvoicePreviewDialog dlg(theme, prompter, nullptr, drafts, PreviewOptions{});
+  dlg.show();
+  ASSERT_TRUE(test::wait_until([&] { return dlg.isActiveWindow(); }, 2000));
+  EXPECT_EQ(dlg.current(), InvoicePreviewDialog::kOverview);
+  auto* findings = dlg.findChild<QLabel*>(QStringLiteral("preview_overview_findings"));
+  ASSERT_NE(findings, nullptr);
+  EXPECT_EQ(findings->text(), "1 taslak aktarılamaz");
+  auto* rows = dlg.findChild<QTreeWidget*>(QStringLiteral("preview_overview_rows"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->topLevelItemCount(), 3);
+  dlg.grab().save(QString::fromUtf8(QORVEL_TEST_BINARY_DIR) + "/preview_overview.png");
+  emit rows->itemDoubleClicked(rows->topLevelItem(2), 0);
+  EXPECT_EQ(dlg.current(), 2);
+  ASSERT_NE(dlg.findChild<QFrame*>(QStringLiteral("preview_refusals")), nullptr);
+  test::wait_until([] { return false; }, 50);
+  dlg.grab().save(QString::fromUtf8(QORVEL_TEST_BINARY_DIR) + "/preview_refused.png");
+
+  // Tab reaches the options; the arrows then pick one instead of paging.
+  auto* kapali = dlg.findChild<QRadioButton*>();
+  ASSERT_NE(kapali, nullptr);
+  ASSERT_TRUE(kapali->isChecked());
+  kapali->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(kapali, Qt::Key_Right);
+  EXPECT_EQ(dlg.current(), 2);
+  EXPECT_FALSE(kapali->isChecked());
+  EXPECT_FALSE(dlg.kasa_box()->isEnabled());
+  QTest::keyClick(dlg.focusWidget(), Qt::Key_K, Qt::AltModifier);
+  EXPECT_TRUE(kapali->isChecked());
+  QTest::keyClick(dlg.focusWidget(), Qt::Key_A, Qt::AltModifier);
+  EXPECT_FALSE(kapali->isChecked());
+  EXPECT_EQ(dlg.current(), 2);
 }
 
 }  // namespace

@@ -111,12 +111,12 @@ TEST(ListRules, PartialHistoryRowAndBox) {
   e.remaining_count = 2;
   e.products = {{1, "ST1", "", "Kablo", 2.5, 1000.5}, {2, "ST2", "", "", 1, 240}};
   const auto cells = partial_history_cells(e);
-  EXPECT_EQ(cells[0], "2026-09-12 14:03");
+  EXPECT_EQ(cells[0], "12.09.2026 14:03");
   EXPECT_EQ(cells[1], "GR9");
   EXPECT_EQ(cells[3], "1.240,50");
   EXPECT_EQ(cells[4], "2 ü.");
   EXPECT_EQ(partial_transfer_detail_text(e),
-            "Fatura: GR9\nZaman: 2026-09-12T14:03:55\nAktarılan tutar: 1.240,50 ₺\n"
+            "Fatura: GR9\nZaman: 12.09.2026 14:03\nAktarılan tutar: 1.240,50 ₺\n"
             "Kalan toplam: 10,00 ₺ · 2 ürün\n\nAktarılan ürünler:\n"
             "  • Kablo  x2.5  = 1.000,50 ₺\n  • ST2  x1  = 240,00 ₺");
   archive::PartialTransferEvent empty;

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <map>
 #include <memory>
 
 #include "archive/partial_transfers.h"
@@ -22,11 +23,13 @@
 #include "qt_app.h"
 #include "sample_store.h"
 #include "ui/main/app.h"
+#include "ui/main/commands.h"
 #include "ui/main/detail_controller.h"
 #include "ui/main/detail_pane.h"
 #include "ui/main/pending_rows.h"
 #include "ui/dialogs/kaydeden_filter_dialog.h"
 #include "ui/prompt/scripted_prompter.h"
+#include "ui/theme/sort_items.h"
 #include "ui/transfer/stok_uyari_dialog.h"
 #include "util/numbers.h"
 
@@ -364,6 +367,80 @@ TEST_F(ListWindowTest, TransferStockConfirmationAsksOnlyWithTheCheckOn) {
   // A failing query warns and lets the transfer go on.
   EXPECT_TRUE(app->detail_controller().confirm_stok_yine_de(products));
   EXPECT_TRUE(status(*app).startsWith("Stok kontrolü atlandı: "));
+}
+
+}  // namespace
+}  // namespace qorvel::ui
+
+namespace qorvel::ui {
+namespace {
+
+double amount_of(const QString& money) {
+  QString t = money;
+  return t.remove('.').replace(',', '.').toDouble();
+}
+
+TEST_F(ListWindowTest, HeadingsSortByValueAndTurkishOrderKeepingTheSelection) {
+  auto app = open(store_->settings_json());
+  QTreeWidget* tree = app->tree();
+  ASSERT_GT(tree->topLevelItemCount(), 10);
+  select_only(*app, 1005);
+  emit tree->header()->sectionClicked(5);  // "Toplam", by amount
+  for (int i = 1; i < tree->topLevelItemCount(); ++i)
+    ASSERT_LE(amount_of(tree->topLevelItem(i - 1)->text(5)), amount_of(tree->topLevelItem(i)->text(5))) << i;
+  ASSERT_TRUE(app->_selected_row().has_value());
+  EXPECT_EQ(app->_selected_row()->blkodu, 1005);
+  emit tree->header()->sectionClicked(1);
+  emit tree->header()->sectionClicked(1);  // BLKODU, largest first
+  for (int i = 1; i < tree->topLevelItemCount(); ++i)
+    ASSERT_GT(tree->topLevelItem(i - 1)->text(1).toLongLong(), tree->topLevelItem(i)->text(1).toLongLong()) << i;
+  emit tree->header()->sectionClicked(4);  // "Ünvan" in Turkish order
+  for (int i = 1; i < tree->topLevelItemCount(); ++i)
+    ASSERT_FALSE(turkish_less(tree->topLevelItem(i)->text(4), tree->topLevelItem(i - 1)->text(4))) << i;
+  EXPECT_EQ(app->_selected_row()->blkodu, 1005);
+  EXPECT_EQ(app->_selected_rows().size(), 1u);
+  // The selection tells its count and total.
+  EXPECT_EQ(app->selection_label()->text(),
+            QStringLiteral("Seçili: 1 · %1 ₺").arg(qs(util::format_money(read_record(1005).toplam))));
+  // A refill keeps the chosen order.
+  app->search_entry()->setText("x");
+  app->search_entry()->clear();
+  for (int i = 1; i < tree->topLevelItemCount(); ++i)
+    ASSERT_FALSE(turkish_less(tree->topLevelItem(i)->text(4), tree->topLevelItem(i - 1)->text(4))) << i;
+}
+
+TEST_F(ListWindowTest, KeysReachTheCommandsAndTheArrowsStartAtTheFirstRow) {
+  auto app = open(store_->settings_json());
+  app->activateWindow();
+  ASSERT_TRUE(wait_until([&] { return app->isActiveWindow(); }, 2000));
+  std::map<CommandId, int> ran;
+  for (CommandId id : {CommandId::refresh_list, CommandId::delete_selected, CommandId::create_invoice})
+    app->commands().set(id, [&ran, id] { ++ran[id]; });
+  QTreeWidget* tree = app->tree();
+  tree->clearSelection();
+  tree->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  QTest::keyClick(tree, Qt::Key_Down);
+  ASSERT_EQ(tree->selectedItems().size(), 1);
+  EXPECT_EQ(tree->selectedItems()[0], tree->topLevelItem(0));
+  QTest::keyClick(tree, Qt::Key_Down);
+  EXPECT_EQ(tree->selectedItems().value(0), tree->topLevelItem(1));
+
+  QTest::keyClick(tree, Qt::Key_Delete);
+  QTest::keyClick(tree, Qt::Key_F5);
+  QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(ran, (std::map<CommandId, int>{
+                     {CommandId::refresh_list, 1}, {CommandId::delete_selected, 1}, {CommandId::create_invoice, 1}}));
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_TRUE(app->detail().product_tree->hasFocus());
+  QTest::keyClick(app->detail().product_tree, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(app->search_entry()->hasFocus());
+  // In the search field Delete edits the text.
+  app->search_entry()->setText("ab");
+  QTest::keyClick(app->search_entry(), Qt::Key_Home);
+  QTest::keyClick(app->search_entry(), Qt::Key_Delete);
+  EXPECT_EQ(app->search_entry()->text(), "b");
+  EXPECT_EQ(ran[CommandId::delete_selected], 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTest>
 
 #include "config/store.h"
 #include "db/firebird.h"
@@ -290,7 +291,9 @@ TEST_F(SettingsDialogTest, CashBoxAndWarehouseFindsOfferTheStoresActiveNames) {
   EXPECT_TRUE(picks[0].entries.contains("Manisa"));
   EXPECT_FALSE(picks[0].entries.contains("ESKİ KASA"));  // not active
   EXPECT_EQ(edit(*dlg, &F::kasa_adi_man)->text(), picks[0].entries[1]);
+  EXPECT_EQ(pick_starts[0], 0);  // an empty field starts on "(boş)"
   dlg->widgets().finder(&F::kasa_adi_man)->click();
+  EXPECT_EQ(pick_starts[1], 1);  // a filled one on its own value: Enter keeps it
   EXPECT_EQ(edit(*dlg, &F::kasa_adi_man)->text(), "");
 
   pick_answers = {2};
@@ -588,6 +591,34 @@ TEST_F(SettingsDialogTest, EveryTabFitsAtNormalAndCompactSizeWithScreenshots) {
       EXPECT_TRUE(dlg->grab().save(file));
     }
   }
+}
+
+}  // namespace
+}  // namespace qorvel::ui
+
+namespace qorvel::ui {
+namespace {
+
+TEST_F(SettingsDialogTest, EscapeWithUnsavedEditsAsksAndKeepsThemOnNo) {
+  world.write_settings(store_settings());
+  auto dlg = open_dialog();
+  dlg->show();
+  // Nothing changed: Esc closes without a question.
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_TRUE(prompter.records().empty());
+
+  dlg->show();
+  edit(*dlg, &F::kasa_adi)->setText("ŞUBE KASA");
+  prompter.yes_no_answers = {false};
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  ASSERT_EQ(prompter.records().size(), 1u);
+  EXPECT_EQ(prompter.records()[0].title, "Ayarlar");
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(edit(*dlg, &F::kasa_adi)->text(), "ŞUBE KASA");
+  prompter.yes_no_answers = {true};
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  EXPECT_FALSE(dlg->isVisible());
 }
 
 }  // namespace

@@ -84,8 +84,9 @@ class SettingsFixture {
       if (!databases) throw RuntimeError("Login failed for user 'sa'.");
       return *databases;
     };
-    d.pick = [this](QWidget*, const QString& title, const QStringList& entries) -> std::optional<int> {
+    d.pick = [this](QWidget*, const QString& title, const QStringList& entries, int start) -> std::optional<int> {
       picks.push_back({title, entries});
+      pick_starts.push_back(start);
       if (pick_answers.empty()) return std::nullopt;
       const auto answer = pick_answers.front();
       pick_answers.pop_front();
@@ -113,6 +114,7 @@ class SettingsFixture {
   std::vector<config::SqlSettings> database_logins;
   std::deque<std::optional<int>> pick_answers;
   std::vector<Pick> picks;
+  std::vector<int> pick_starts;  // the row each list started on
   std::optional<std::string> kaydeden_answer;
   std::vector<std::pair<std::vector<std::string>, std::string>> kaydeden_offers;
   std::vector<std::filesystem::path> example_dirs{"/qorvel-test/yok"};

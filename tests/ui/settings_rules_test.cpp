@@ -312,3 +312,18 @@ TEST_F(FdbSearchTest, InitialFolderOfThePickers) {
 
 }  // namespace
 }  // namespace qorvel::ui
+
+namespace qorvel::ui {
+namespace {
+
+TEST(SettingsRules, PickersStartOnTheCurrentValue) {
+  const std::vector<std::string> entries{"(boş)", "MERKEZ KASA", "Manisa", "İzmir"};
+  EXPECT_EQ(start_row(entries, "MERKEZ KASA"), 1);
+  EXPECT_EQ(start_row(entries, "  Manisa "), 2);
+  EXPECT_EQ(start_row(entries, "merkez kasa"), 1);  // as the ERP may spell it
+  EXPECT_EQ(start_row(entries, ""), 0);
+  EXPECT_EQ(start_row(entries, "Yok"), 0);
+}
+
+}  // namespace
+}  // namespace qorvel::ui

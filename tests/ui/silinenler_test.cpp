@@ -2,6 +2,10 @@
 // removal behind the administrator password, damaged files and legacy roots.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "archive/invoice_trail.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <limits>
@@ -125,7 +129,7 @@ TEST_F(SilinenlerTest, LaysOutMonthsAndRecordsNewestFirst) {
 
   QStringList heads;
   for (int c = 0; c < w->records()->columnCount(); ++c) heads << w->records()->headerItem()->text(c);
-  EXPECT_EQ(heads, (QStringList{"BLKODU", "Cari", "Ünvan", "Fatura no", "Toplam", "Silinme"}));
+  EXPECT_EQ(heads, (QStringList{"BLKODU", "Cari", "Ünvan", "Fatura no", "Toplam", "Silinme", "Durum"}));
   EXPECT_EQ(w->records()->selectionMode(), QAbstractItemView::ExtendedSelection);
   w->months()->setCurrentItem(w->months()->topLevelItem(0));  // "Tümü": every month, legacy root included
   ASSERT_EQ(w->records()->topLevelItemCount(), 3);
@@ -134,7 +138,7 @@ TEST_F(SilinenlerTest, LaysOutMonthsAndRecordsNewestFirst) {
   EXPECT_TRUE(first->text(4).contains(',')) << first->text(4).toStdString();
   EXPECT_EQ(first->textAlignment(4) & Qt::AlignRight, Qt::AlignRight);
   EXPECT_NE(first->background(0), w->records()->topLevelItem(1)->background(0));  // even / odd
-  EXPECT_EQ(w->records()->topLevelItem(2)->text(5), "2025-03-09T10:00:00");
+  EXPECT_EQ(w->records()->topLevelItem(2)->text(5), "09.03.2025 10:00");
   w->show();
   QApplication::processEvents();
   // Every column, "Silinme" last, without a sideways scroll.
@@ -143,6 +147,32 @@ TEST_F(SilinenlerTest, LaysOutMonthsAndRecordsNewestFirst) {
   // Made narrower, the window still lays out whole: the list scrolls instead.
   EXPECT_LT(w->layout()->minimumSize().width(), w->width() - 200);
   EXPECT_TRUE(w->grab().save(QStringLiteral(QORVEL_TEST_BINARY_DIR "/silinenler.png")));
+}
+
+TEST_F(SilinenlerTest, TransferredSalesShowTheirInvoiceApartFromRecordsDeletedByHand) {
+  archive(1004);
+  archive(1006);
+  archive(1007);
+  const archive::TrailStore trails(folders);
+  archive::TrailInput live;
+  live.blftkodu = 41;
+  live.fatura_no = "GR0042";
+  live.bekleme_blkodu = 1006;
+  trails.save_trail(live);
+  archive::TrailInput undone = live;
+  undone.blftkodu = 43;
+  undone.fatura_no = "GR0043";
+  undone.bekleme_blkodu = 1007;
+  trails.mark_undone(trails.save_trail(undone));
+  auto w = open_window();
+  w->months()->setCurrentItem(w->months()->topLevelItem(0));
+  std::map<QString, QString> shown;
+  for (int i = 0; i < w->records()->topLevelItemCount(); ++i) {
+    const auto* item = w->records()->topLevelItem(i);
+    shown[item->text(0)] = item->text(3) + " · " + item->text(6);
+  }
+  EXPECT_EQ(shown, (std::map<QString, QString>{
+                       {"1004", " · Silindi"}, {"1006", "GR0042 · Aktarıldı"}, {"1007", "GR0043 · Fatura geri alındı"}}));
 }
 
 TEST_F(SilinenlerTest, MoneyCellsAndTheKeyOfADamagedFile) {

@@ -12,8 +12,10 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "qt_app.h"
+#include "ui/main/app_rules.h"
 #include "ui/main/qt_translations.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/theme_widgets.h"
@@ -52,6 +54,34 @@ TEST_F(ThemeLookTest, DisabledControlsLookDisabled) {
             pal.color(QPalette::Active, QPalette::WindowText));
 }
 
+TEST_F(ThemeLookTest, KeyboardFocusIsDrawnOnButtonsAndLists) {
+  QWidget window;
+  auto* col = new QVBoxLayout(&window);
+  QPushButton* buttons[] = {primary_button(&window, QStringLiteral("Aktar")),
+                            secondary_button(&window, QStringLiteral("Yenile")),
+                            danger_button(&window, QStringLiteral("Sil"))};
+  for (QPushButton* b : buttons) col->addWidget(b);
+  auto* list = new QTreeWidget(&window);
+  new QTreeWidgetItem(list, {QStringLiteral("1001")});
+  col->addWidget(list);
+  auto* other = new QLineEdit(&window);
+  col->addWidget(other);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(test::wait_until([&] { return window.isActiveWindow(); }, 2000));
+  for (QWidget* w : std::initializer_list<QWidget*>{buttons[0], buttons[1], buttons[2], list}) {
+    other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage before = w->grab().toImage();
+    const QSize size = w->size();
+    w->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->hasFocus());
+    EXPECT_NE(w->grab().toImage(), before) << w->metaObject()->className();
+    EXPECT_EQ(w->size(), size);  // the ring takes no room of its own
+  }
+}
+
 TEST_F(ThemeLookTest, DisabledMenuEntryIsDrawnFaded) {
   QMenu menu;
   QAction* on = menu.addAction(QStringLiteral("Aktarım logu"));
@@ -81,6 +111,29 @@ TEST_F(ThemeLookTest, ProgressFillStandsOutFromItsTrack) {
 TEST_F(ThemeLookTest, ContrastRatioOfKnownPairs) {
   EXPECT_NEAR(contrast_ratio(Color::surface, Color::surface), 1.0, 1e-9);
   EXPECT_NEAR(contrast_ratio(Color::text, Color::surface), 11.0, 0.1);  // #3c3c3c on white
+}
+
+TEST_F(ThemeLookTest, TextOnColouredFillsReadsAtFourAndAHalfToOne) {
+  struct Pair {
+    Color text, fill;
+    const char* where;
+  };
+  std::vector<Pair> pairs = {
+      {Color::primary_text, Color::primary, "primary button"},
+      {Color::primary_text, Color::primary_hover, "primary button, hovered"},
+      {Color::secondary_text, Color::secondary, "secondary button"},
+      {Color::primary_text, Color::danger, "danger button"},
+      {Color::primary_text, Color::danger_pressed, "danger button, pressed"},
+      {Color::danger, Color::danger_bg, "refused rows"},
+      {Color::danger, Color::danger_soft, "mismatch rows"},
+      {Color::primary, Color::success_bg, "success rows"},
+      {Color::warning, Color::accent_soft, "warning notes"},
+      {Color::text, Color::accent_soft, "findings"},
+  };
+  for (Tone t : {Tone::normal, Tone::warning, Tone::success, Tone::error})
+    pairs.push_back({tone_colors(t).text, tone_colors(t).fill, "status line"});
+  for (const Pair& p : pairs)
+    EXPECT_GE(contrast_ratio(p.text, p.fill), 4.5) << p.where << ": " << color_hex(p.text) << " on " << color_hex(p.fill);
 }
 
 TEST(ColumnFit, ExtraRoomGoesToStretchingColumnsOnly) {

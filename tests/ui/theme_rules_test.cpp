@@ -130,7 +130,7 @@ TEST(AppRules, TransferButtonFollowsSettingAndSelection) {
 
 TEST(AppRules, StatusTonesAndLength) {
   EXPECT_EQ(tone_colors(Tone::normal).fill, Color::tree_head);
-  EXPECT_EQ(tone_colors(Tone::normal).text, Color::text_muted);
+  EXPECT_EQ(tone_colors(Tone::normal).text, Color::text);
   EXPECT_EQ(tone_colors(Tone::warning).fill, Color::warning);
   EXPECT_EQ(tone_colors(Tone::success).fill, Color::success);
   EXPECT_EQ(tone_colors(Tone::error).fill, Color::danger);

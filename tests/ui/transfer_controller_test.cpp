@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QLabel>
 #include <QTreeWidget>
 #include <set>
 #include <map>
@@ -87,6 +91,7 @@ struct RunnerLog {
   std::set<int64_t> failing;
   std::vector<size_t> product_counts;  // of product-subset invoices
   std::string fail_message = "Stok kartı bulunamadı: S1";
+  std::function<void()> after_call;  // while the run goes on
 };
 
 class FakeRunner : public InvoiceRunner {
@@ -108,6 +113,7 @@ class FakeRunner : public InvoiceRunner {
     for (const auto& r : rows) keys.push_back(r.blkodu);
     log_.calls.push_back(keys);
     log_.kasalar.push_back(kasa);
+    if (log_.after_call) log_.after_call();
     if (log_.failing.count(keys.front()))
       return {false, log_.fail_message, "", std::nullopt, {}};
     const std::string no = "GR" + std::to_string(log_.calls.size());
@@ -710,6 +716,55 @@ TEST_F(TransferTest, RefusedRewriteKeepsTheInvoiceAndReselectsTheUnchangedRecord
   EXPECT_EQ(app->_selected_row()->blkodu, 10);
   ASSERT_EQ(logs().size(), 1u);
   EXPECT_EQ(logs()[0].status, "ok");  // the invoice exists; only the rewrite failed
+}
+
+TEST_F(TransferTest, DurdurStopsTheRunBetweenRecordsAndTheStatusSaysSo) {
+  for (int64_t k = 1; k <= 3; ++k) add(k, "AK01");
+  auto app = open_app();
+  auto* ctl = attach(*app);
+  select(*app, {1, 2, 3});
+  runs.after_call = [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* p = qobject_cast<ProgressDialog*>(w);
+      if (!p || !p->isVisible() || !p->stop_button()->isVisible()) continue;
+      // A real click, queued as the window system would deliver it.
+      QPushButton* b = p->stop_button();
+      const QPointF at = QRectF(b->rect()).center();
+      for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(b, new QMouseEvent(type, at, b->mapToGlobal(at), Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+    }
+  };
+  run(*app, CommandId::create_invoice);
+  EXPECT_EQ(runs.calls, (std::vector<std::vector<int64_t>>{{1}}));
+  EXPECT_EQ(store->rows.count(1), 0u);
+  EXPECT_EQ(store->rows.count(2) + store->rows.count(3), 2u);
+  EXPECT_NE(ctl->last_summary().find("Durduruldu: BLKODU 2 ve sonrası (2 kayıt) başlatılmadı"), std::string::npos);
+  EXPECT_EQ(app->status_label()->text(), "1/3 aktarıldı · durduruldu, 2 başlatılmadı");
+  EXPECT_EQ(app->status_tone(), Tone::warning);
+}
+
+TEST_F(TransferTest, StatusLineAfterARunKeepsItsOutcomeOverTheRefreshedList) {
+  struct Case {
+    std::set<int64_t> failing;
+    const char* status;
+    Tone tone;
+  };
+  for (const Case& c : {Case{{}, "3/3 aktarıldı", Tone::success}, Case{{2}, "2/3 aktarıldı · 1 hata", Tone::warning},
+                        Case{{1, 2, 3}, "0/3 aktarıldı · 3 hata", Tone::error}}) {
+    store = std::make_shared<Store>();
+    runs = RunnerLog{};
+    for (int64_t k = 1; k <= 3; ++k) add(k, "AK01");
+    runs.failing = c.failing;
+    auto app = open_app();
+    attach(*app);
+    select(*app, {1, 2, 3});
+    run(*app, CommandId::create_invoice);
+    EXPECT_EQ(app->status_label()->text(), c.status);
+    EXPECT_EQ(app->status_tone(), c.tone) << c.status;
+    // The list was read again before the box: only the failed records remain.
+    EXPECT_EQ(app->tree()->topLevelItemCount(), static_cast<int>(c.failing.size())) << c.status;
+  }
 }
 
 TEST_F(TransferTest, ProgressWindowCountsAtLeastOneStep) {

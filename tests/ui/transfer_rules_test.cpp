@@ -83,6 +83,31 @@ TEST(TransferRules, BatchSummaryCutsErrorsAndPicksTone) {
                                             "Atlanan: 1\n• BLKODU 9: zaten aktarılmış");
 }
 
+TEST(TransferRules, BatchStatusLineTellsTheOutcomeInItsTone) {
+  struct Case {
+    int total, ok, errors, skipped, stopped;
+    const char* line;
+    Tone tone;
+  };
+  const Case cases[] = {
+      {3, 3, 0, 0, 0, "3/3 aktarıldı", Tone::success},
+      {115, 77, 38, 0, 0, "77/115 aktarıldı · 38 hata", Tone::warning},
+      {2, 0, 2, 1, 0, "0/2 aktarıldı · 2 hata · 1 atlandı", Tone::error},
+      {5, 2, 0, 0, 3, "2/5 aktarıldı · durduruldu, 3 başlatılmadı", Tone::warning},
+      {5, 0, 1, 0, 4, "0/5 aktarıldı · 1 hata · durduruldu, 4 başlatılmadı", Tone::error},
+  };
+  for (const Case& c : cases) {
+    BatchTally t;
+    t.total = c.total;
+    t.ok = c.ok;
+    t.errors.assign(static_cast<size_t>(c.errors), "BLKODU 1: hata");
+    t.skipped.assign(static_cast<size_t>(c.skipped), "BLKODU 2: zaten aktarılmış");
+    t.stopped = c.stopped;
+    EXPECT_EQ(transfer::batch_status_line(t), c.line);
+    EXPECT_EQ(batch_tone(t), c.tone) << c.line;
+  }
+}
+
 TEST(TransferRules, MergedSummaryAndStatusLine) {
   MergedOutcome m{"Fatura GR1 oluşturuldu.", 3, 2, 1, {blkodu_line(7, "aktarıldı ama beklemeden silinemedi")}};
   const std::string s = merged_summary(m, "");

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "util/clock.h"
+#include "util/time_text.h"
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/json_file.h"
@@ -276,4 +277,18 @@ TEST(Clock, Stamps) {
   EXPECT_EQ(iso_timestamp(t), "2026-03-07T09:05:02");
   EXPECT_EQ(file_timestamp(t), "20260307_090502");
   EXPECT_EQ(month_key(t), "2026-03");
+}
+
+TEST(Clock, DisplayedTimestamps) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2026-03-07T09:05:02", "07.03.2026 09:05"},
+      {"2026-03-07 09:05:02.250", "07.03.2026 09:05"},
+      {"2026-03-07T09:05", "07.03.2026 09:05"},
+      {"2026-03-07", "07.03.2026"},
+      {"", ""},
+      {"dün", "dün"},
+      {"2026-3-7T09:05:02", "2026-3-7T09:05:02"},
+      {"2026-03-07Tx", "2026-03-07Tx"},
+  };
+  for (const auto& [stored, shown] : cases) EXPECT_EQ(display_timestamp(stored), shown) << stored;
 }

@@ -10,6 +10,7 @@
 #include "ui/prompt/prompter.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/theme_widgets.h"
+#include "util/time_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -28,13 +29,13 @@ std::vector<std::string> transfer_log_cells(const archive::TransferLogEntry& e) 
           e.carikodu,
           util::utf8_left(e.unvani, 40),
           util::format_money(e.toplam),
-          e.created_at,
+          util::display_timestamp(e.created_at),
           util::utf8_left(util::replace_all(e.message, "\n", " "), 120)};
 }
 
 std::string transfer_log_detail(const archive::TransferLogEntry& e) {
   std::string s = std::string("Durum: ") + (e.is_failed() ? "HATA" : "OK") +
-                  "\nZaman: " + e.created_at + "\nBLKODU: " + std::to_string(e.bekleme_blkodu) +
+                  "\nZaman: " + util::display_timestamp(e.created_at) + "\nBLKODU: " + std::to_string(e.bekleme_blkodu) +
                   "\nCari: " + e.carikodu + "\nÜnvan: " + e.unvani +
                   "\nToplam: " + util::format_money(e.toplam);
   if (!e.fatura_no.empty()) s += "\nFatura no: " + e.fatura_no;

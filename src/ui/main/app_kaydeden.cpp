@@ -5,6 +5,7 @@
 #include "db/bekleme.h"
 #include "db/bekleme_filter.h"
 #include "ui/main/app.h"
+#include "ui/main/main_keys.h"
 #include "ui/main/check_column.h"
 #include "ui/main/detail_controller.h"
 #include "ui/main/detail_pane.h"
@@ -20,6 +21,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 void QorvelApp::install_list_controllers() {
   checks_ = new CheckColumn(tree_);
   detail_ctl_ = new DetailController(*this, *detail_);
+  new MainKeys(this, tree_, search_, detail_->product_tree, commands_);
   commands_.set(CommandId::change_kaydeden_filter, [this] { _change_kaydeden_filter(); });
   if (!kaydeden_prompt_) {
     kaydeden_prompt_ = [this](const std::vector<std::string>& choices, const std::string& current) {

@@ -15,6 +15,7 @@
 #include "ui/main/detail_pane.h"
 #include "ui/main/main_toolbar.h"
 #include "ui/main/pending_rows.h"
+#include "ui/theme/sort_items.h"
 #include "ui/theme/theme_widgets.h"
 
 namespace qorvel::ui {
@@ -89,6 +90,7 @@ QWidget* QorvelApp::build_panes(QWidget* parent) {
                        c.fixed ? Qt::AlignHCenter : c.right_aligned ? Qt::AlignRight : Qt::AlignLeft});
   }
   set_tree_columns(tree_, columns);
+  make_sortable(tree_, 1);  // the check heading selects all instead
   connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { _on_select(); });
   list.body->addWidget(tree_, 1);
   split_->addWidget(list.frame);

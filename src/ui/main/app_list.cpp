@@ -18,6 +18,7 @@
 #include "ui/main/main_toolbar.h"
 #include "ui/main/pending_rows.h"
 #include "ui/prompt/prompter.h"
+#include "ui/theme/sort_items.h"
 #include "ui/theme/theme_widgets.h"
 #include "util/numbers.h"
 #include "util/text.h"
@@ -148,6 +149,7 @@ void QorvelApp::_fill_tree() {
     items.reserve(static_cast<qsizetype>(filtered_.size()));
     for (size_t pos = 0; pos < filtered_.size(); ++pos) items.append(pending_item(row_views_[filtered_[pos]], pos));
     tree_->addTopLevelItems(items);
+    resort(tree_);
     tree_->setUpdatesEnabled(true);
   }
   _clear_detail();
@@ -157,9 +159,13 @@ void QorvelApp::_fill_tree() {
 std::vector<size_t> QorvelApp::_selected_indices() const {
   std::vector<size_t> out;
   if (!tree_) return out;
-  for (int i = 0; i < tree_->topLevelItemCount() && i < static_cast<int>(filtered_.size()); ++i) {
-    const size_t row = filtered_[static_cast<size_t>(i)];
-    if (row < rows_.size() && tree_->topLevelItem(i)->isSelected()) out.push_back(row);
+  // In the order the list shows them, which a heading click may have changed.
+  for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = tree_->topLevelItem(i);
+    const size_t pos = pending_item_position(item);
+    if (!item->isSelected() || pos >= filtered_.size()) continue;
+    const size_t row = filtered_[pos];
+    if (row < rows_.size()) out.push_back(row);
   }
   return out;
 }
@@ -179,7 +185,10 @@ std::optional<db::BeklemeRow> QorvelApp::_selected_row() const {
 void QorvelApp::_sync_check_column() { checks_->sync(); }
 void QorvelApp::_update_selection_info() {
   const int n = static_cast<int>(_selected_indices().size());
-  sel_info_->setText(QStringLiteral("Seçili: %1").arg(n));
+  double total = 0.0;
+  for (size_t i : _selected_indices()) total += rows_[i].toplam;
+  sel_info_->setText(n > 0 ? QStringLiteral("Seçili: %1 · %2 ₺").arg(n).arg(qs(util::format_money(total)))
+                           : QStringLiteral("Seçili: 0"));
   set_label_color(sel_info_, n > 0 ? Color::text : Color::text_muted);
   _update_invoice_button();
 }

@@ -11,7 +11,7 @@ ToneColors tone_colors(Tone tone) {
     case Tone::error: return {Color::danger, Color::primary_text};
     case Tone::normal: break;
   }
-  return {Color::tree_head, Color::text_muted};
+  return {Color::tree_head, Color::text};
 }
 
 InvoiceButtonLook invoice_button_look(bool invoice_enabled, int selected_rows) {

@@ -64,8 +64,10 @@ DetailPane build_detail_pane(const Theme& theme, QWidget* parent, CommandTable& 
   const auto right = Qt::AlignRight;
   set_tree_columns(pane.product_tree, {{"☑", 36, false, center},
                                        {"#", 40, false, left},
-                                       {"🏷  Kod / Barkod", 130, true, left},
-                                       {"📦  Stok adı", 250, true, left},
+                                       // Narrow least widths: on a laptop screen the
+                                       // amounts stay in view; wider screens stretch these.
+                                       {"🏷  Kod / Barkod", 100, true, left},
+                                       {"📦  Stok adı", 150, true, left},
                                        {"🔢  Miktar", 72, true, right},
                                        {"%  KDV", 56, true, right},
                                        {"💰  Tutar", 88, true, right}});

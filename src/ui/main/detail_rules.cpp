@@ -4,6 +4,7 @@
 
 #include "parser/iskonto.h"
 #include "ui/main/pending_rows.h"
+#include "util/time_text.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -90,14 +91,14 @@ std::string selection_status_text(size_t selected_records, int64_t blkodu, size_
 }
 
 std::array<std::string, 5> partial_history_cells(const archive::PartialTransferEvent& e) {
-  std::string zaman = util::utf8_left(util::replace_all(e.created_at, "T", " "), 16);
+  std::string zaman = util::display_timestamp(e.created_at);
   return {or_dash(zaman), or_dash(e.fatura_no), e.product_summary(),
           util::format_money(e.transferred_total), std::to_string(e.remaining_count) + " ü."};
 }
 
 std::string partial_transfer_detail_text(const archive::PartialTransferEvent& e) {
   std::string out = "Fatura: " + or_dash(e.fatura_no) + "\n";
-  out += "Zaman: " + e.created_at + "\n";
+  out += "Zaman: " + util::display_timestamp(e.created_at) + "\n";
   out += "Aktarılan tutar: " + util::format_money(e.transferred_total) + " ₺\n";
   out += "Kalan toplam: " + util::format_money(e.remaining_total) + " ₺ · " +
          std::to_string(e.remaining_count) + " ürün\n";

@@ -99,6 +99,13 @@ MainToolbar build_main_toolbar(const Theme& theme, QWidget* parent, CommandTable
   tb.invoice_button = primary_button(tb.strip, QStringLiteral("⬆  ERP'ye aktar"),
                                      [&commands] { commands.run(CommandId::create_invoice); });
   row->addWidget(tb.invoice_button);
+  tb.refresh->setToolTip(QStringLiteral("Bekleme listesini yeniden oku (F5)"));
+  tb.aktarim->setToolTip(QStringLiteral("Seçilenleri, listenin tümünü, tek fatura ya da seçili ürünleri aktar"));
+  tb.arsiv->setToolTip(QStringLiteral("Silinen kayıtlar, oluşturulan faturalar ve aktarım logu"));
+  tb.sistem->setToolTip(QStringLiteral("Ayarlar, kaydeden filtresi, DB kontrol, sürüm notları"));
+  tb.demo->setToolTip(QStringLiteral("Örnek kayıtları göster; demo modunda aktarım ve silme kapalı"));
+  tb.delete_button->setToolTip(QStringLiteral("Seçili kayıtları arşivleyip bekleme listesinden sil (Delete)"));
+  tb.invoice_button->setToolTip(QStringLiteral("Seçili kayıtların faturasını Wolvox'a yaz (Ctrl+Enter)"));
   return tb;
 }
 

@@ -28,12 +28,13 @@ const std::array<ColumnDef, kPendingColumnCount>& pending_columns() {
   static const std::array<ColumnDef, kPendingColumnCount> columns{{
       {"sec", "☑", 36, true, false},
       {"blkodu", "#  BLKODU", 78, false, false},
-      {"bekleme_adi", "📝  Bekleme adı", 150, false, false},
+      // Least widths: a laptop screen keeps the detail pane's amounts in view too.
+      {"bekleme_adi", "📝  Bekleme adı", 120, false, false},
       {"carikodu", "👤  Cari", 80, false, false},
-      {"unvani", "🏷  Ünvan", 150, false, false},
+      {"unvani", "🏷  Ünvan", 120, false, false},
       {"toplam", "💰  Toplam", 88, false, true},
       {"sube", "🏢  Şube", 64, false, false},
-      {"durum", "📌  Durum", 120, false, false},
+      {"durum", "📌  Durum", 110, false, false},
   }};
   return columns;
 }

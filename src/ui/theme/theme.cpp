@@ -1,5 +1,6 @@
 #include "ui/theme/theme.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -54,13 +55,15 @@ QString Theme::style_sheet() const {
   };
   auto button = [&](const char* variant, Color fill, Color fg, QString pressed) {
     return QStringLiteral(
-               "QPushButton[variant=\"%1\"] { background: %2; color: %3; border: none; "
+               "QPushButton[variant=\"%1\"] { background: %2; color: %3; border: 2px solid %2; "
                "padding: %4px %5px; %6 }\n"
-               "QPushButton[variant=\"%1\"]:pressed { background: %7; }\n")
+               "QPushButton[variant=\"%1\"]:pressed { background: %7; }\n"
+               "QPushButton[variant=\"%1\"]:focus { border-color: %8; }\n")
         .arg(variant, hex(fill), hex(fg))
-        .arg(m.button_pad_y)
-        .arg(m.button_pad_x)
-        .arg(font(Type::button), pressed);
+        // The ring that shows the keyboard focus takes its room from the padding.
+        .arg(std::max(0, m.button_pad_y - 2))
+        .arg(std::max(0, m.button_pad_x - 2))
+        .arg(font(Type::button), pressed, hex(Color::text));
   };
   QString s;
   s += QStringLiteral("QMainWindow, QDialog { background: %1; }\n").arg(hex(Color::bg));
@@ -100,8 +103,9 @@ QString Theme::style_sheet() const {
                       "QProgressBar::chunk { background: %3; }\n")
            .arg(hex(kProgressTrack), hex(Color::border), hex(kProgressFill));
   s += QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }\n");
-  s += QStringLiteral("QTreeView { background: %1; color: %2; border: none; %3 }\n")
-           .arg(hex(Color::surface), hex(Color::text), font(Type::table));
+  s += QStringLiteral("QTreeView { background: %1; color: %2; border: 1px solid %1; %3 }\n"
+                      "QTreeView:focus { border-color: %4; }\n")
+           .arg(hex(Color::surface), hex(Color::text), font(Type::table), hex(Color::header_accent));
   s += QStringLiteral("QTreeView::item { height: %1px; }\n").arg(m.row_height);
   s += QStringLiteral("QTreeView[list=\"product\"]::item { height: %1px; }\n")
            .arg(m.product_row_height);

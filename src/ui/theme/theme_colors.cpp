@@ -10,11 +10,13 @@ namespace qorvel::ui {
 namespace {
 constexpr std::array<const char*, 46> kHex{
     "#f0f0f0", "#ffffff", "#f7f7f7", "#ffffff", "#1e4eb8", "#1e4eb8", "#3c3c3c", "#787878",
-    "#5cb85c", "#5cb85c", "#449d44", "#ffffff", "#337ab7", "#286090", "#ffffff",
-    "#fcf8e3", "#337ab7", "#5cb85c", "#eaf7ea", "#f0ad4e", "#d9534f", "#fde8e8", "#fde8e8",
+    // Fills under white text and texts on pale fills read at 4.5:1 or more:
+    // the palette's hues in darker shades (primary/success, warning, danger).
+    "#5cb85c", "#367b36", "#2e692e", "#ffffff", "#337ab7", "#286090", "#ffffff",
+    "#fcf8e3", "#337ab7", "#367b36", "#eaf7ea", "#9f630d", "#c7302b", "#fde8e8", "#fde8e8",
     "#bdbdbd", "#e0e0e0", "#3c3c3c", "#787878", "#e8e8e8", "#3c3c3c", "#fafafa", "#d6ecd6",
     "#3c3c3c", "#ffffff", "#3c3c3c", "#ffffff", "#3c3c3c", "#ffffff", "#3c3c3c", "#e8f1f8",
-    "#fcf8e3", "#f5f5f5", "#fafafa", "#5cb85c", "#c9302c", "#dedede", "#a3a3a3"};
+    "#fcf8e3", "#f5f5f5", "#fafafa", "#5cb85c", "#a52824", "#dedede", "#a3a3a3"};
 static_assert(kHex.size() == static_cast<size_t>(Color::text_disabled) + 1);
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "ui/transfer/preview_kasa.h"
+#include "ui/transfer/preview_overview.h"
 #include "ui/transfer/preview_page.h"
 #include "ui/prompt/prompter.h"
 #include "ui/theme/theme.h"
@@ -67,24 +68,63 @@ QTreeWidget* product_table(const Theme& theme, QWidget* parent, const PreviewPag
   return t;
 }
 
-// The pre-flight findings of the draft in the amber tone; they never block.
-QFrame* warning_box(const Theme& theme, QWidget* parent, const std::vector<std::string>& warnings) {
+// Findings of the draft: what the service will refuse it for in red, the
+// rest in amber.
+QFrame* findings_box(const Theme& theme, QWidget* parent, const QString& name, const QString& title,
+                     const std::vector<std::string>& lines, Color fill, Color edge) {
   auto* frame = new QFrame(parent);
-  frame->setObjectName(QStringLiteral("preview_warnings"));
-  frame->setStyleSheet(QStringLiteral("QFrame#preview_warnings { background: %1; border: 1px solid %2; }")
-                           .arg(color_hex(Color::accent_soft), color_hex(Color::warning)));
+  frame->setObjectName(name);
+  frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; }")
+                           .arg(name, color_hex(fill), color_hex(edge)));
   auto* col = new QVBoxLayout(frame);
   const int inset = theme.space(Space::sm);
   col->setContentsMargins(inset, inset / 2, inset, inset / 2);
   col->setSpacing(2);
-  col->addWidget(label(frame, QStringLiteral("⚠  Aktarmadan önce bakın (aktarım engellenmez)"),
-                       theme.ft(Type::body_bold), Color::text));
-  for (const auto& w : warnings) {
+  col->addWidget(label(frame, title, theme.ft(Type::body_bold), fill == Color::danger_bg ? Color::danger : Color::text));
+  for (const auto& w : lines) {
     auto* line = label(frame, QStringLiteral("•  ") + qs(w), theme.ft(Type::caption), Color::text);
     line->setWordWrap(true);
     col->addWidget(line);
   }
   return frame;
+}
+
+void add_findings(const Theme& theme, QWidget* paper, QVBoxLayout* col, const PreviewPage& page) {
+  if (!page.refusals.empty())
+    col->addWidget(findings_box(theme, paper, QStringLiteral("preview_refusals"),
+                                QStringLiteral("⛔  Bu taslak aktarılamaz: Wolvox kaydı reddedecek"), page.refusals,
+                                Color::danger_bg, Color::danger));
+  if (!page.warnings.empty())
+    col->addWidget(findings_box(theme, paper, QStringLiteral("preview_warnings"),
+                                QStringLiteral("⚠  Aktarmadan önce bakın"), page.warnings, Color::accent_soft,
+                                Color::warning));
+}
+
+QTreeWidget* overview_table(const Theme& theme, QWidget* parent, const PreviewOverview& o) {
+  auto* t = new QTreeWidget(parent);
+  t->setObjectName(QStringLiteral("preview_overview_rows"));
+  configure_tree(theme, t);
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  set_tree_columns(t, {{QStringLiteral("#"), 40, false, Qt::AlignRight},
+                       {QStringLiteral("BLKODU"), 80, false, Qt::AlignRight},
+                       {QStringLiteral("Cari"), 220, false, Qt::AlignLeft},
+                       {QStringLiteral("Satır"), 56, false, Qt::AlignRight},
+                       {QStringLiteral("Genel toplam"), 110, false, Qt::AlignRight},
+                       {QStringLiteral("Durum"), 260, true, Qt::AlignLeft}});
+  for (const OverviewRow& r : o.rows) {
+    auto* item = new QTreeWidgetItem(t, {QString::number(r.position), qs(r.blkodu), qs(r.cari), qs(r.satir),
+                                         qs(r.genel), qs(r.durum)});
+    for (int c : {0, 1, 3, 4}) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(5, qs(r.durum));
+    if (r.refused || r.warned) {
+      const Color fill = r.refused ? Color::danger_bg : Color::accent_soft;
+      for (int c = 0; c < 6; ++c) {
+        item->setBackground(c, QColor(color_hex(fill)));
+        if (r.refused) item->setForeground(c, QColor(color_hex(Color::danger)));
+      }
+    }
+  }
+  return t;
 }
 
 // Framed label/value lines; narrower in compact mode.
@@ -134,12 +174,18 @@ InvoicePreviewDialog::InvoicePreviewDialog(const Theme& theme, Prompter& prompte
   paper_slot_ = new QVBoxLayout();
   col->addLayout(paper_slot_, 1);
   build_footer(col);
-  show_draft(0);
+  if (drafts_.size() > 1) {
+    show_overview();
+  } else {
+    show_draft(0);
+  }
   // Window-wide, so the keys page from the buttons too; a text field that
-  // uses the arrows keeps them.
+  // uses the arrows keeps them, and on a transfer option they pick the option.
   for (const auto& [key, delta] : {std::pair{Qt::Key_Left, -1}, std::pair{Qt::Key_Right, 1}}) {
     auto* shortcut = new QShortcut(QKeySequence(key), this);
-    connect(shortcut, &QShortcut::activated, this, [this, delta = delta] { step(delta); });
+    connect(shortcut, &QShortcut::activated, this, [this, delta = delta] {
+      if (!arrow_on_option(delta)) step(delta);
+    });
   }
   const bool compact = theme.is_compact_ui();
   place_window(theme, this, 980, 700, compact ? 640 : 780, compact ? 480 : 520);
@@ -150,6 +196,15 @@ void InvoicePreviewDialog::build_footer(QVBoxLayout* col) {
   mode->addWidget(label(this, QStringLiteral("Aktarım"), theme_.ft(Type::body_bold)));
   kapali_option_ = new QRadioButton(QStringLiteral("Kapalı"), this);
   acik_option_ = new QRadioButton(QStringLiteral("Açık (borç var, tahsilat yok)"), this);
+  kapali_option_->setToolTip(QStringLiteral("Nakit: kasaya tahsilat yazılır (Alt+K; oklarla değişir)"));
+  acik_option_->setToolTip(QStringLiteral("Cariye borç yazılır, tahsilat yazılmaz (Alt+A; oklarla değişir)"));
+  for (const auto& [key, on] : {std::pair{Qt::ALT | Qt::Key_K, true}, std::pair{Qt::ALT | Qt::Key_A, false}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, on = on] {
+      set_kapali(on);
+      (on ? kapali_option_ : acik_option_)->setFocus(Qt::ShortcutFocusReason);
+    });
+  }
   auto* group = new QButtonGroup(this);
   group->addButton(kapali_option_);
   group->addButton(acik_option_);
@@ -177,62 +232,111 @@ void InvoicePreviewDialog::build_footer(QVBoxLayout* col) {
   buttons->addStretch(1);
   buttons->addWidget(label(this, QStringLiteral("Aktar = Wolvox’a yaz."), theme_.ft(Type::caption),
                            Color::text_muted));
-  ok_ = primary_button(this, QStringLiteral("Aktar"), [this] { confirm(); });
+  const QString aktar = drafts_.size() > 1 ? QStringLiteral("Aktar (%1)").arg(drafts_.size()) : QStringLiteral("Aktar");
+  ok_ = primary_button(this, aktar, [this] { confirm(); });
+  ok_->setToolTip(QStringLiteral("Taslakları Wolvox'a yaz (Enter)"));
   ok_->setDefault(true);
   buttons->addWidget(ok_);
   col->addLayout(buttons);
   update_kasa_state();
 }
 
-void InvoicePreviewDialog::show_draft(int index) {
-  if (drafts_.empty()) return;
-  index_ = index;
+void InvoicePreviewDialog::replace_paper(QWidget* paper) {
   if (paper_) {
     paper_slot_->removeWidget(paper_);
     paper_->deleteLater();
   }
+  paper_ = paper;
+  paper_slot_->addWidget(paper_);
+}
+
+void InvoicePreviewDialog::show_overview() {
+  index_ = kOverview;
+  const PreviewOverview o = preview_overview(drafts_);
+  auto* paper = new QFrame(this);
+  paper->setObjectName(QStringLiteral("preview_overview"));
+  auto* col = new QVBoxLayout(paper);
+  auto* stripe = new QFrame(paper);
+  stripe->setFixedHeight(4);
+  stripe->setStyleSheet(QStringLiteral("background: %1;").arg(color_hex(Color::primary)));
+  col->addWidget(stripe);
+  col->addWidget(label(paper, QStringLiteral("Aktarım özeti"), theme_.ft(Type::title)));
+  col->addWidget(label(paper, qs(o.headline()), theme_.ft(Type::body_bold)));
+  auto* findings = label(paper, qs(o.findings()), theme_.ft(Type::body),
+                         o.refused > 0 ? Color::danger : (o.with_warnings > 0 ? Color::text : Color::text_muted));
+  findings->setObjectName(QStringLiteral("preview_overview_findings"));
+  col->addWidget(findings);
+  auto* table = overview_table(theme_, paper, o);
+  connect(table, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { show_draft(item->text(0).toInt() - 1); });
+  col->addWidget(table, 1);
+  col->addWidget(label(paper,
+                       QStringLiteral("Taslakları tek tek görmek için «Sonraki ▶» veya satıra çift tıklayın. "
+                                      "Aktarılamaz taslaklar aktarımda hata olarak listelenir; diğerleri yazılır."),
+                       theme_.ft(Type::caption), Color::text_muted));
+  replace_paper(paper);
+}
+
+void InvoicePreviewDialog::show_draft(int index) {
+  if (drafts_.empty()) return;
+  if (index == kOverview && drafts_.size() > 1) {
+    show_overview();
+    return;
+  }
+  index_ = index;
   const PreviewPage page =
       preview_page(drafts_[static_cast<size_t>(index)], static_cast<size_t>(index), drafts_.size(),
                    opts_, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toStdString());
-  paper_ = new QFrame(this);
-  auto* col = new QVBoxLayout(paper_);
-  auto* stripe = new QFrame(paper_);
+  auto* paper = new QFrame(this);
+  auto* col = new QVBoxLayout(paper);
+  auto* stripe = new QFrame(paper);
   stripe->setFixedHeight(4);
   stripe->setStyleSheet(QStringLiteral("background: %1;").arg(color_hex(Color::primary)));
   col->addWidget(stripe);
   auto* head = new QHBoxLayout();
   auto* titles = new QVBoxLayout();
-  titles->addWidget(label(paper_, QStringLiteral("YURT İÇİ SATIŞ FATURASI"), theme_.ft(Type::title)));
-  titles->addWidget(label(paper_, qs(page.heading), theme_.ft(Type::caption), Color::text_muted));
+  titles->addWidget(label(paper, QStringLiteral("YURT İÇİ SATIŞ FATURASI"), theme_.ft(Type::title)));
+  titles->addWidget(label(paper, qs(page.heading), theme_.ft(Type::caption), Color::text_muted));
   head->addLayout(titles, 1);
-  head->addWidget(label(paper_, QStringLiteral("TASLAK"), theme_.ft(Type::caption_bold), Color::warning));
+  head->addWidget(label(paper, QStringLiteral("TASLAK"), theme_.ft(Type::caption_bold), Color::warning));
   col->addLayout(head);
   auto* band = new QHBoxLayout();
   band->setSpacing(theme_.space(Space::xl));
   for (const auto& [name, value] : page.band) {
     auto* cell = new QVBoxLayout();
-    cell->addWidget(label(paper_, qs(name), theme_.ft(Type::caption), Color::text_muted));
-    cell->addWidget(label(paper_, qs(value), theme_.ft(Type::body_bold)));
+    cell->addWidget(label(paper, qs(name), theme_.ft(Type::caption), Color::text_muted));
+    cell->addWidget(label(paper, qs(value), theme_.ft(Type::body_bold)));
     band->addLayout(cell);
   }
   band->addStretch(1);
   col->addLayout(band);
-  if (!page.warnings.empty()) col->addWidget(warning_box(theme_, paper_, page.warnings));
-  col->addWidget(product_table(theme_, paper_, page), 1);
-  col->addWidget(label(paper_, qs(page.stock_note), theme_.ft(Type::caption), Color::text_muted));
+  add_findings(theme_, paper, col, page);
+  col->addWidget(product_table(theme_, paper, page), 1);
+  col->addWidget(label(paper, qs(page.stock_note), theme_.ft(Type::caption), Color::text_muted));
   if (!page.transfer_note.empty())
-    col->addWidget(label(paper_, qs(page.transfer_note), theme_.ft(Type::caption), Color::info));
+    col->addWidget(label(paper, qs(page.transfer_note), theme_.ft(Type::caption), Color::info));
   auto* totals_row = new QHBoxLayout();
   totals_row->addStretch(1);
-  totals_row->addWidget(totals_block(theme_, paper_, page));
+  totals_row->addWidget(totals_block(theme_, paper, page));
   col->addLayout(totals_row);
-  paper_slot_->addWidget(paper_);
+  replace_paper(paper);
 }
 
 void InvoicePreviewDialog::step(int delta) {
   const int n = draft_count();
   if (n <= 1) return;
-  show_draft((index_ + delta + n) % n);
+  // The overview is one more page in the round, before the first draft.
+  const int pages = n + 1;
+  show_draft((index_ + 1 + delta + pages) % pages - 1);
+}
+
+bool InvoicePreviewDialog::arrow_on_option(int delta) {
+  QWidget* focus = focusWidget();
+  if (focus != kapali_option_ && focus != acik_option_) return false;
+  QRadioButton* target = delta < 0 ? kapali_option_ : acik_option_;
+  set_kapali(target == kapali_option_);
+  target->setFocus(Qt::TabFocusReason);
+  return true;
 }
 
 void InvoicePreviewDialog::set_kapali(bool kapali) {

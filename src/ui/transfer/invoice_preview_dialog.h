@@ -31,6 +31,8 @@ class InvoicePreviewDialog : public QDialog {
   void set_kasalar(const std::vector<std::string>& names,
                    const std::optional<std::string>& default_kasa);
 
+  // Page -1 is the overview, shown first when there is more than one draft.
+  static constexpr int kOverview = -1;
   void show_draft(int index);
   void next() { step(1); }
   void previous() { step(-1); }
@@ -50,6 +52,10 @@ class InvoicePreviewDialog : public QDialog {
 
  private:
   void step(int delta);
+  void show_overview();
+  void replace_paper(QWidget* paper);
+  // Left/Right on a transfer option switch the option instead of the page.
+  bool arrow_on_option(int delta);
   void build_footer(QVBoxLayout* col);
   void update_kasa_state();
   QString kasa_text() const;

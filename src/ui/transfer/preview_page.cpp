@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "invoice/preflight.h"
 #include "invoice/stok_kontrol.h"
 #include "parser/iskonto.h"
+#include "parser/vat_rates.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -61,12 +63,23 @@ const std::array<const char*, kPreviewColumns>& preview_headings() {
   return h;
 }
 
+namespace {
+
+parser::AltIskonto draft_iskonto(const InvoiceDraft& d) {
+  return parser::detect_alt_iskonto(parser::compute_toplam(d.products), d.products, d.row.genel_blob);
+}
+
+}  // namespace
+
+parser::IskontoTotals draft_totals(const InvoiceDraft& d) {
+  return parser::compute_iskonto_totals(d.products, draft_iskonto(d));
+}
+
 PreviewPage preview_page(const InvoiceDraft& d, size_t index, size_t count,
                          const PreviewOptions& opts, const std::string& today) {
   PreviewPage page;
   const auto& products = d.products;
-  const parser::AltIskonto isk = parser::detect_alt_iskonto(parser::compute_toplam(products),
-                                                            products, d.row.genel_blob);
+  const parser::AltIskonto isk = draft_iskonto(d);
   const parser::IskontoTotals tot = parser::compute_iskonto_totals(products, isk);
 
   std::string prefix = util::trim(opts.evrak_hint);
@@ -104,7 +117,13 @@ PreviewPage preview_page(const InvoiceDraft& d, size_t index, size_t count,
     page.transfer_note = "Bu taslak aktarılınca bekleme kaydı arşivlenip silinir.";
   }
 
-  page.warnings = d.warnings;
+  for (const auto& w : d.warnings) {
+    if (invoice::is_refusal(w)) {
+      page.refusals.push_back(w.substr(invoice::kRefusalMark.size()));
+    } else {
+      page.warnings.push_back(w);
+    }
+  }
 
   std::string isk_label = "İskonto 1";
   if (isk.active() && isk.oran > 0.0) isk_label += "  (%" + util::format_rate(isk.oran) + ")";
@@ -112,9 +131,10 @@ PreviewPage preview_page(const InvoiceDraft& d, size_t index, size_t count,
   page.totals = {{"Satır toplamı", money(tot.satir)},
                  {"Alt toplam", money(tot.alt)},
                  {isk_label, tot.active ? money(tot.isk_tutar) : "0,00 ₺"},
-                 {"Ara toplam", money(tot.ara)},
-                 {"KDV  (%" + util::format_rate(tot.kdv_orani) + ")", money(tot.kdv)},
-                 {"Genel toplam", money(tot.genel)}};
+                 {"Ara toplam", money(tot.ara)}};
+  for (const auto& [rate, kdv] : parser::vat_by_rate(products, isk, tot))
+    page.totals.push_back({"KDV  (%" + util::format_rate(rate) + ")", money(kdv)});
+  page.totals.push_back({"Genel toplam", money(tot.genel)});
   return page;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "parser/iskonto.h"
 #include "ui/transfer/transfer_types.h"
 
 namespace qorvel::ui {
@@ -22,9 +23,13 @@ struct PreviewPage {
   std::vector<PreviewLine> lines;
   std::string stock_note;
   std::string transfer_note;  // empty when none
-  std::vector<std::string> warnings;  // pre-flight findings of the draft, shown in amber
+  std::vector<std::string> refusals;  // reasons the service will refuse the draft for
+  std::vector<std::string> warnings;  // other pre-flight findings, shown in amber
   std::vector<std::pair<std::string, std::string>> totals;  // last = "Genel toplam"
 };
+
+// The document totals the draft's invoice will carry.
+parser::IskontoTotals draft_totals(const InvoiceDraft& draft);
 
 // Drafts with products; all of them when none has any.
 std::vector<InvoiceDraft> previewable_drafts(const std::vector<InvoiceDraft>& drafts);

@@ -2,7 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,9 +35,21 @@ ProgressDialog::ProgressDialog(const Theme& theme, QWidget* parent, const QStrin
   counter_->setFont(theme.ft(Type::caption));
   counter_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   set_label_color(counter_, Color::text_muted);
+  stop_ = secondary_button(this, QStringLiteral("Durdur"), [this] {
+    stop_requested_ = true;
+    stop_->setEnabled(false);
+    stop_->setText(QStringLiteral("Durduruluyor…"));
+    stop_->setToolTip(QStringLiteral("Sürmekte olan kayıt tamamlanınca durur."));
+  });
+  stop_->setToolTip(QStringLiteral("Sürmekte olan kayıt tamamlanır, sonrakiler başlatılmaz."));
+  stop_->hide();
+  auto* foot = new QHBoxLayout;
+  foot->addWidget(stop_);
+  foot->addStretch(1);
+  foot->addWidget(counter_);
   col->addWidget(message_);
   col->addWidget(bar_);
-  col->addWidget(counter_);
+  col->addLayout(foot);
   center_window(theme, this, 420, 140, 400, 140);
   setFixedSize(size());
   show();
@@ -45,7 +60,24 @@ void ProgressDialog::update(int current, const QString& message) {
   bar_->setValue(std::clamp(current, 0, total_));
   message_->setText(message);
   counter_->setText(QStringLiteral("%1 / %2").arg(current).arg(total_));
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  let_events_through();
+}
+
+void ProgressDialog::offer_stop() {
+  if (stop_->isVisible() || closing_) return;
+  stop_->show();
+  // The button's row is taller than the counter alone: the window grows to hold it.
+  layout()->activate();
+  setFixedSize(width(), std::max(height(), layout()->totalSizeHint().height()));
+  stop_->setFocus();
+  let_events_through();
+}
+
+void ProgressDialog::let_events_through() {
+  // Without "Durdur" no input may reach anything; with it, the window is
+  // modal, so only its own button can take a click or a key.
+  QCoreApplication::processEvents(stop_->isVisible() ? QEventLoop::AllEvents
+                                                     : QEventLoop::ExcludeUserInputEvents);
 }
 
 void ProgressDialog::close_run() {

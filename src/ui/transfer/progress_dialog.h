@@ -1,11 +1,13 @@
 #pragma once
-// The window shown during a transfer run: it only redraws, takes no input
-// and cannot be closed by the user; its owner ends it.
+// The window shown during a transfer run: it cannot be closed by the user;
+// its owner ends it. A run that can stop between records offers "Durdur",
+// the only input the window then takes.
 #include <QDialog>
 #include <QString>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace qorvel::ui {
 
@@ -19,6 +21,10 @@ class ProgressDialog : public QDialog {
 
   void update(int current, const QString& message);
   void close_run();
+  // Shows "Durdur"; from then on a click is let through between updates.
+  void offer_stop();
+  bool stop_requested() const { return stop_requested_; }
+  QPushButton* stop_button() const { return stop_; }
 
   QString message_text() const;
   QString counter_text() const;
@@ -31,9 +37,12 @@ class ProgressDialog : public QDialog {
  private:
   int total_ = 1;
   bool closing_ = false;
+  bool stop_requested_ = false;
+  void let_events_through();
   QLabel* message_ = nullptr;
   QProgressBar* bar_ = nullptr;
   QLabel* counter_ = nullptr;
+  QPushButton* stop_ = nullptr;
 };
 
 }  // namespace qorvel::ui

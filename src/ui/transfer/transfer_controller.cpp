@@ -374,8 +374,16 @@ transfer::RunEnv TransferController::run_env(db::BeklemeClient& bekleme,
     if (*dialog) (*dialog)->close_run();
     *dialog = nullptr;
   };
+  env.seams.stop_requested = [dialog] {
+    if (!*dialog) return false;
+    (*dialog)->offer_stop();
+    return (*dialog)->stop_requested();
+  };
   env.seams.status = [this](const std::string& text) { app_._set_status(qs(text)); };
   env.seams.show_verify = [this](const std::vector<invoice::TransferVerifyResult>& r) {
+    // The read-back comes after the last use of the pending list: let the
+    // store go while the window waits for the clerk.
+    end_command();
     if (deps_.show_verify) deps_.show_verify(&app_, r);
   };
   env.seams.offer_finish = [this](const db::BeklemeRow& row, const std::string& fatura_no, size_t uninvoiced) {
@@ -438,12 +446,18 @@ void TransferController::_run_invoice_batch(const std::vector<db::BeklemeRow>& r
                                             const std::optional<std::string>& kasa, bool kapali) {
   auto clients = run_clients();
   if (!clients) return;
-  transfer::TransferRun run(run_env(*clients->bekleme, clients->backend));
-  const transfer::BatchReport report = run.batch(rows, skipped, kasa, kapali);
+  transfer::BatchReport report;
+  {
+    transfer::TransferRun run(run_env(*clients->bekleme, clients->backend));
+    report = run.batch(rows, skipped, kasa, kapali);
+  }
   last_summary_ = report.summary;
-  app_._set_status(qs(summary_status_line(last_summary_)), batch_tone(report.tally));
-  _show_transfer_result("Sonuç", qs(last_summary_), !report.tally.errors.empty());
+  // The store is let go and the list read again before the box waits; the
+  // run's outcome then stays on the status line over the list's own.
+  end_command();
   app_._refresh_list();
+  app_._set_status(qs(transfer::batch_status_line(report.tally)), batch_tone(report.tally));
+  _show_transfer_result("Sonuç", qs(last_summary_), !report.tally.errors.empty());
 }
 
 void TransferController::_run_invoice_merged(const std::vector<db::BeklemeRow>& rows,
@@ -451,18 +465,22 @@ void TransferController::_run_invoice_merged(const std::vector<db::BeklemeRow>& 
                                              const std::optional<std::string>& kasa, bool kapali) {
   auto clients = run_clients();
   if (!clients) return;
-  transfer::TransferRun run(run_env(*clients->bekleme, clients->backend));
-  const transfer::MergedReport report = run.merged(rows, skipped, kasa, kapali);
+  transfer::MergedReport report;
+  {
+    transfer::TransferRun run(run_env(*clients->bekleme, clients->backend));
+    report = run.merged(rows, skipped, kasa, kapali);
+  }
   last_summary_ = report.summary;
+  end_command();
   if (!report.invoiced) {
-    _show_transfer_result("Tek fatura", qs(report.summary), true);
     app_._set_status(qs(status_text_cut(report.summary)), Tone::error);
+    _show_transfer_result("Tek fatura", qs(report.summary), true);
     return;
   }
   const Tone tone = report.has_errors ? Tone::warning : Tone::success;
+  app_._refresh_list();
   app_._set_status(qs(summary_status_line(last_summary_)), tone);
   app_.prompter().info(&app_, "Sonuç", qs(last_summary_));
-  app_._refresh_list();
 }
 
 void TransferController::_show_transfer_result(const QString& title, const QString& message,
@@ -494,13 +512,17 @@ void TransferController::_delete_selected() {
   CommandEnd end(*this);
   auto* client = bekleme_client_or_box("Bağlantı", "DB bağlantısı: ");
   if (!client) return;
-  transfer::TransferRun run(run_env(*client, {}));
-  const transfer::DeleteReport report = run.delete_records(rows);
+  transfer::DeleteReport report;
+  {
+    transfer::TransferRun run(run_env(*client, {}));
+    report = run.delete_records(rows);
+  }
   last_summary_ = report.summary;
+  end_command();
+  app_._refresh_list();
   app_._set_status(qs(summary_status_line(last_summary_)),
                    report.failures.empty() ? Tone::success : Tone::warning);
   app_.prompter().info(&app_, "Silindi", qs(last_summary_));
-  app_._refresh_list();
 }
 
 }  // namespace qorvel::ui

@@ -17,9 +17,11 @@ void TransferController::add_preflight_warnings(std::vector<InvoiceDraft>& draft
   for (auto& d : drafts) d.warnings = invoice::value_warnings(d.products, d.row.genel_blob);
   if (!deps_.preflight) return;
   try {
-    transfer::add_preflight_warnings(*_erp_client_or_raise(), app_.cfg(), drafts, [&progress](const InvoiceDraft& d) {
-      progress.step(QStringLiteral("Kontrol: BLKODU %1…").arg(d.row.blkodu));
-    });
+    const bool mark_stock = app_.dbf().invoice && app_.dbf().invoice->stok_kontrol;
+    transfer::add_preflight_warnings(
+        *_erp_client_or_raise(), app_.cfg(), drafts,
+        [&progress](const InvoiceDraft& d) { progress.step(QStringLiteral("Kontrol: BLKODU %1…").arg(d.row.blkodu)); },
+        mark_stock);
   } catch (const std::exception& e) {
     for (auto& d : drafts) d.warnings = invoice::value_warnings(d.products, d.row.genel_blob);
     app_._set_status(QString::fromStdString(status_text_cut(std::string("Ön kontrol atlandı: ") + e.what())),

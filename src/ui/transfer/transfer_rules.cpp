@@ -5,8 +5,9 @@
 namespace qorvel::ui {
 
 Tone batch_tone(const BatchTally& t) {
-  if (t.ok == 0) return Tone::error;
-  return t.errors.empty() ? Tone::success : Tone::warning;
+  // A stop leaves records unstarted: never the tone of a finished run.
+  if (t.ok == 0) return t.errors.empty() && t.stopped > 0 ? Tone::warning : Tone::error;
+  return t.errors.empty() && t.stopped == 0 ? Tone::success : Tone::warning;
 }
 
 std::string summary_status_line(const std::string& summary) {

@@ -1,18 +1,26 @@
 #include "ui/dialogs/faturalar/faturalar_dialog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "ui/dialogs/faturalar/trail_rows.h"
+#include "ui/theme/list_keys.h"
 #include "ui/prompt/prompter.h"
 #include "ui/theme/theme.h"
+#include "ui/theme/sort_items.h"
 #include "ui/theme/theme_widgets.h"
+#include "util/numbers.h"
 
 namespace qorvel::ui {
 
@@ -20,6 +28,7 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 const char* kAll = "Tümü";
+constexpr int kTrailIndexRole = Qt::UserRole + 1;  // the row's place in shown_, whatever the sort
 
 QString trail_root_text(const archive::TrailStore& store) {
   try {
@@ -66,13 +75,36 @@ FaturalarDialog::FaturalarDialog(const Theme& theme, Prompter& prompter, QWidget
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   set_tree_columns(table_, fit_headings(theme, trail_columns()));
+  make_sortable(table_);
+  search_ = new QLineEdit(right.frame);
+  search_->setPlaceholderText(QStringLiteral("Ara: fatura no, cari, ünvan, tarih… (Ctrl+F)"));
+  search_->setClearButtonEnabled(true);
+  search_->setToolTip(QStringLiteral("Listedeki satırları süzer (Ctrl+F)"));
+  totals_ = new QLabel(right.frame);
+  totals_->setFont(theme.ft(Type::caption));
+  right.body->addWidget(search_);
   right.body->addWidget(table_);
+  right.body->addWidget(totals_);
+  connect(search_, &QLineEdit::textChanged, this, [this] { apply_search(); });
+  connect(table_, &QTreeWidget::itemSelectionChanged, this, [this] { update_totals(); });
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+  });
   cards->addWidget(left.frame, 0);
   cards->addWidget(right.frame, 1);
   col->addLayout(cards, 1);
 
   connect(months_, &QTreeWidget::currentItemChanged, this, [this] { _on_month_select(); });
   connect(table_, &QTreeWidget::itemDoubleClicked, this, [this] { _check(); });
+  for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* enter = new QShortcut(QKeySequence(key), table_);
+    enter->setContext(Qt::WidgetShortcut);
+    connect(enter, &QShortcut::activated, this, [this] { _check(); });
+  }
+  select_first_on_arrow(table_);
+  select_first_on_arrow(months_);
   const int need = layout()->minimumSize().width();  // every toolbar button whole
   place_window(theme, this, std::max(1020, need), 620, std::max(720, need), 420);
   _refresh();
@@ -87,13 +119,24 @@ void FaturalarDialog::build_toolbar(QWidget* parent) {
     row->addWidget(b);
   };
   add(secondary_button(strip, QStringLiteral("↻  Yenile"), [this] { _refresh(); }));
-  add(primary_button(strip, QStringLiteral("↩  Geri al"), [this] { _undo(); }));
+  // Undo deletes invoices from the ERP: it looks like what it does.
+  add(danger_button(strip, QStringLiteral("↩  Geri al"), [this] { _undo(); }));
   add(secondary_button(strip, QStringLiteral("✓  Kontrol et"), [this] { _check(); }));
   add(secondary_button(strip, QStringLiteral("STOKHR düzelt (GR…)"), [this] { _repair_stokhr(); }));
   add(secondary_button(strip, QStringLiteral("🗑  İzi sil"), [this] { _delete_trails(); }));
   add(secondary_button(strip, QStringLiteral("📂  Klasörü aç"), [this] { _open_folder(); }));
   row->addStretch(1);
   add(danger_button(strip, QStringLiteral("⚠  DB'den önek ile sil (GR000…)"), [this] { _delete_by_prefix(); }));
+  const char* tips[] = {"Ayları ve izleri yeniden oku (F5)",
+                        "Seçili faturaları Wolvox'tan sil ve bekleme kayıtlarının işaretlerini temizle",
+                        "Seçili faturaları Wolvox kaydıyla karşılaştır (Enter)",
+                        "Eski sürümlerin eksik yazdığı STOKHR çıkışlarını bul ve düzelt",
+                        "Seçili izlerin dosyasını sil; Wolvox'a dokunulmaz",
+                        "İz klasörünü dosya yöneticisinde aç",
+                        "Numarası verilen önekle başlayan tüm faturaları Wolvox'tan sil (yönetici şifresi)"};
+  for (size_t i = 0; i < buttons_.size() && i < std::size(tips); ++i) buttons_[i]->setToolTip(QString::fromUtf8(tips[i]));
+  auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+  connect(refresh, &QShortcut::activated, this, [this] { _refresh(); });
   static_cast<QVBoxLayout*>(layout())->addWidget(strip);
 }
 
@@ -132,7 +175,11 @@ void FaturalarDialog::fill_table() {
   for (size_t i = 0; i < shown_.size(); ++i) {
     QStringList cells;
     for (const auto& c : trail_cells(shown_[i])) cells << qs(c);
-    auto* row = new QTreeWidgetItem(table_, cells);
+    auto* row = new SortItem(cells);
+    row->setData(0, kTrailIndexRole, static_cast<qulonglong>(i));
+    set_sort_value(row, 0, static_cast<double>(shown_[i].blftkodu));
+    if (std::isfinite(shown_[i].toplam)) set_sort_value(row, 4, shown_[i].toplam);
+    set_sort_value(row, 5, qs(shown_[i].created_at));
     const bool undone = shown_[i].undone || shown_[i].stale;
     const Color fill = undone ? Color::danger_bg : (i % 2 == 0 ? Color::surface : Color::tree_alt);
     for (int c = 0; c < cells.size(); ++c) {
@@ -140,15 +187,56 @@ void FaturalarDialog::fill_table() {
       row->setBackground(c, color(fill));
       row->setForeground(c, color(undone ? Color::danger : Color::text));
     }
+    table_->addTopLevelItem(row);
   }
+  resort(table_);
+  apply_search();
 }
 
-std::vector<archive::InvoiceTrail> FaturalarDialog::selected_trails() const {
+void FaturalarDialog::apply_search() {
+  const QString needle = search_->text().trimmed();
+  for (int i = 0; i < table_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = table_->topLevelItem(i);
+    bool match = needle.isEmpty();
+    for (int c = 0; !match && c < item->columnCount(); ++c) match = turkish_contains(item->text(c), needle);
+    item->setHidden(!match);
+    if (!match) item->setSelected(false);
+  }
+  update_totals();
+}
+
+void FaturalarDialog::update_totals() {
+  int count = 0;
+  double sum = 0.0;
+  for (const auto& t : visible_trails(false)) {
+    ++count;
+    if (std::isfinite(t.toplam) && !t.undone) sum += t.toplam;
+  }
+  QString text = QStringLiteral("%1 fatura · Toplam %2 ₺ (geri alınanlar hariç)")
+                     .arg(count)
+                     .arg(qs(util::format_money(sum)));
+  const auto chosen = selected_trails();
+  if (!chosen.empty()) {
+    double picked = 0.0;
+    for (const auto& t : chosen)
+      if (std::isfinite(t.toplam) && !t.undone) picked += t.toplam;
+    text += QStringLiteral("   ·   Seçili: %1 · %2 ₺").arg(chosen.size()).arg(qs(util::format_money(picked)));
+  }
+  totals_->setText(text);
+}
+
+std::vector<archive::InvoiceTrail> FaturalarDialog::visible_trails(bool selected_only) const {
   std::vector<archive::InvoiceTrail> out;
-  for (int i = 0; i < table_->topLevelItemCount() && i < static_cast<int>(shown_.size()); ++i)
-    if (table_->topLevelItem(i)->isSelected()) out.push_back(shown_[static_cast<size_t>(i)]);
+  for (int i = 0; i < table_->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = table_->topLevelItem(i);
+    if (item->isHidden() || (selected_only && !item->isSelected())) continue;
+    const auto at = static_cast<size_t>(item->data(0, kTrailIndexRole).toULongLong());
+    if (at < shown_.size()) out.push_back(shown_[at]);
+  }
   return out;
 }
+
+std::vector<archive::InvoiceTrail> FaturalarDialog::selected_trails() const { return visible_trails(true); }
 
 std::optional<std::string> FaturalarDialog::ask_prefix(const QString& title, const QString& label,
                                                        const QString& initial) {

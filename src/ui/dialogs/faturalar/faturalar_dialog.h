@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "archive/invoice_trail.h"
+#include "archive/silinenler.h"
 #include "config/app_config.h"
 #include "config/db_settings.h"
 #include "ui/dialogs/faturalar/faturalar_deps.h"
 
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
@@ -44,17 +47,28 @@ class FaturalarDialog : public QDialog {
   const std::vector<archive::InvoiceTrail>& shown() const { return shown_; }
   QTreeWidget* months() const { return months_; }
   QTreeWidget* table() const { return table_; }
+  QLineEdit* search() const { return search_; }
+  QLabel* totals() const { return totals_; }
   // Toolbar buttons, left to right.
   const std::vector<QPushButton*>& buttons() const { return buttons_; }
 
  private:
   void build_toolbar(QWidget* strip_parent);
   void fill_table();
+  void apply_search();
+  void update_totals();
+  // Trails of the rows not hidden by the search (only the selected ones), in list order.
+  std::vector<archive::InvoiceTrail> visible_trails(bool selected_only) const;
   std::optional<std::string> ask_prefix(const QString& title, const QString& label, const QString& initial);
   void changed();
   // The clients, or absent after their error box.
   std::unique_ptr<db::ErpClient> erp_client_or_box();
   std::unique_ptr<db::ErpClient> undo_client_or_box();
+  // Archive copies (newest per sale) of the sales of the undone invoices
+  // among `kept` that are no longer pending.
+  std::vector<archive::ArchivedRecord> restorable_sales(const std::vector<archive::InvoiceTrail>& kept,
+                                                        db::BeklemeClient& bekleme) const;
+  void restore_sales(const std::vector<archive::ArchivedRecord>& copies);
 
   const Theme& theme_;
   Prompter& prompter_;
@@ -67,6 +81,8 @@ class FaturalarDialog : public QDialog {
   std::vector<QPushButton*> buttons_;
   QTreeWidget* months_ = nullptr;
   QTreeWidget* table_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  QLabel* totals_ = nullptr;
 };
 
 }  // namespace qorvel::ui

@@ -1,6 +1,11 @@
 // The changing actions of the created-invoices window: undo, trail delete
 // and the prefix clean-up.
 #include <QFileInfo>
+#include <set>
+
+#include "archive/silinenler.h"
+#include "db/archive_restore.h"
+#include "util/text.h"
 
 #include "ui/dialogs/faturalar/faturalar_dialog.h"
 #include "ui/dialogs/password/admin_password.h"
@@ -10,6 +15,15 @@ namespace qorvel::ui {
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// "Satış bekleme listesinde yok: BLKODU 611, 612. Arşiv kopyasından geri getirilsin mi?"
+std::string restore_offer(const std::vector<archive::ArchivedRecord>& copies) {
+  std::vector<std::string> keys;
+  for (const auto& r : copies) keys.push_back(std::to_string(db::listed_key(r)));
+  return (copies.size() == 1 ? "Satış" : std::to_string(copies.size()) + " satış") +
+         " bekleme listesinde yok: BLKODU " + util::join(keys, ", ") +
+         ".\nSilinenler arşivindeki kopyasından bekleme listesine geri getirilsin mi?";
+}
 }  // namespace
 
 std::unique_ptr<db::ErpClient> FaturalarDialog::undo_client_or_box() {
@@ -46,9 +60,56 @@ void FaturalarDialog::_undo() {
     return;
   }
   const invoice::UndoOutcome outcome = invoice::undo_trails(*erp, *bekleme, store_, kept);
+  const std::vector<archive::ArchivedRecord> copies = restorable_sales(kept, *bekleme);
+  // Nothing stays attached while a box waits for the clerk.
+  bekleme.reset();
+  erp.reset();
   _on_month_select();
   changed();
-  prompter_.info(this, QStringLiteral("Geri al"), qs(invoice::outcome_message("Geri alınan: ", outcome)));
+  const QString message = qs(invoice::outcome_message("Geri alınan: ", outcome));
+  if (copies.empty()) {
+    prompter_.info(this, QStringLiteral("Geri al"), message);
+    return;
+  }
+  if (prompter_.ask_yes_no(this, QStringLiteral("Geri al"), message + "\n\n" + qs(restore_offer(copies))))
+    restore_sales(copies);
+}
+
+std::vector<archive::ArchivedRecord> FaturalarDialog::restorable_sales(const std::vector<archive::InvoiceTrail>& kept,
+                                                                       db::BeklemeClient& bekleme) const {
+  std::set<int64_t> keys;
+  for (const auto& t : kept) {
+    const auto now = archive::read_trail(t.path);
+    if (!now || !now->undone) continue;
+    for (int64_t k : now->all_bekleme_blkodlari()) keys.insert(k);
+  }
+  std::vector<archive::ArchivedRecord> out;
+  if (keys.empty()) return out;
+  try {
+    std::set<int64_t> taken;
+    for (const auto& r : archive::DeletedArchive(deps_.folders).list_records()) {  // newest copy first
+      const int64_t k = db::listed_key(r);
+      if (!keys.count(k) || !taken.insert(k).second || bekleme.exists_bekleme(k)) continue;
+      out.push_back(r);
+    }
+  } catch (const std::exception&) {
+    return {};  // the offer is a convenience: the deleted-records window still has the copies
+  }
+  return out;
+}
+
+void FaturalarDialog::restore_sales(const std::vector<archive::ArchivedRecord>& copies) {
+  std::unique_ptr<db::BeklemeClient> bekleme;
+  try {
+    bekleme = deps_.bekleme_client(cfg_, dbf_);
+  } catch (const std::exception& e) {
+    prompter_.error(this, QStringLiteral("Bağlantı"), QStringLiteral("Bekleme DB bağlantısı: ") + qs(e.what()));
+    return;
+  }
+  const db::RestoreReport report = db::restore_archived(*bekleme, archive::DeletedArchive(deps_.folders), copies);
+  bekleme.reset();
+  changed();
+  prompter_.info(this, QStringLiteral("Geri yükleme"), qs(db::restore_message(report)));
 }
 
 void FaturalarDialog::_delete_trails() {

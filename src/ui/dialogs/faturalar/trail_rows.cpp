@@ -6,6 +6,7 @@
 
 #include "ui/theme/theme.h"
 
+#include "util/time_text.h"
 #include "util/numbers.h"
 
 namespace qorvel::ui {
@@ -36,7 +37,7 @@ std::vector<std::string> trail_cells(const archive::InvoiceTrail& t) {
           t.carikodu,
           t.unvani,
           std::isfinite(t.toplam) ? util::format_money(t.toplam) : "—",
-          t.created_at,
+          util::display_timestamp(t.created_at),
           t.undone ? "Geri alındı" : t.stale ? "Eskimiş iz" : "Aktif"};
 }
 

@@ -16,7 +16,7 @@ const std::vector<TreeColumn>& trail_columns();
 std::vector<TreeColumn> fit_headings(const Theme& theme, std::vector<TreeColumn> columns);
 
 // The cells of one trail; money as 1.240,50 ("—" when not a number);
-// "Geri alındı" for an undone trail, else "Aktif".
+// "Geri alındı" for an undone trail, "Eskimiş iz" for a stale one, else "Aktif".
 std::vector<std::string> trail_cells(const archive::InvoiceTrail& t);
 
 }  // namespace qorvel::ui

@@ -16,7 +16,7 @@ constexpr int kMaxRows = 12;
 }
 
 ListPickerDialog::ListPickerDialog(const Theme& theme, const QString& title, const QStringList& entries,
-                                   QWidget* anchor)
+                                   QWidget* anchor, int start_row)
     : QDialog(anchor) {
   setWindowTitle(title);
   setModal(true);
@@ -30,7 +30,7 @@ ListPickerDialog::ListPickerDialog(const Theme& theme, const QString& title, con
 
   list_ = new QListWidget(this);
   list_->addItems(entries);
-  list_->setCurrentRow(0);
+  list_->setCurrentRow(start_row >= 0 && start_row < list_->count() ? start_row : 0);
   const int rows = std::min<int>(kMaxRows, static_cast<int>(entries.size()));
   list_->setMinimumHeight(list_->sizeHintForRow(0) * std::max(rows, 1) + 2 * list_->frameWidth());
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { take_selected(); });
@@ -49,6 +49,7 @@ ListPickerDialog::ListPickerDialog(const Theme& theme, const QString& title, con
   resize(360, 320);
   if (anchor) move(anchor->window()->geometry().topLeft() + QPoint(60, 60));
   list_->setFocus();
+  if (list_->currentItem()) list_->scrollToItem(list_->currentItem(), QAbstractItemView::PositionAtCenter);
 }
 
 void ListPickerDialog::take_selected() {
@@ -59,9 +60,9 @@ void ListPickerDialog::take_selected() {
 }
 
 std::optional<int> pick_from_list(const Theme& theme, QWidget* anchor, const QString& title,
-                                  const QStringList& entries) {
+                                  const QStringList& entries, int start_row) {
   if (entries.isEmpty()) return std::nullopt;
-  ListPickerDialog dialog(theme, title, entries, anchor);
+  ListPickerDialog dialog(theme, title, entries, anchor, start_row);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.chosen();
 }

@@ -16,8 +16,10 @@ class ListPickerDialog final : public QDialog {
 
  public:
   // Placed 60 pixels right of and below `anchor`'s top-left corner.
+  // The list starts on `start_row` (the field's current value), so that
+  // Enter keeps what is there.
   ListPickerDialog(const Theme& theme, const QString& title, const QStringList& entries,
-                   QWidget* anchor);
+                   QWidget* anchor, int start_row = 0);
 
   QListWidget* list() const { return list_; }
   // Row of the entry taken, once accepted.
@@ -31,6 +33,6 @@ class ListPickerDialog final : public QDialog {
 
 // Row of the entry the user takes; absent (and no window) for an empty list.
 std::optional<int> pick_from_list(const Theme& theme, QWidget* anchor, const QString& title,
-                                  const QStringList& entries);
+                                  const QStringList& entries, int start_row = 0);
 
 }  // namespace qorvel::ui

@@ -26,8 +26,8 @@ void SettingsDeps::fill_defaults(const Theme& theme) {
   }
   // Theme copies: the window may outlive the caller's.
   if (!pick) {
-    pick = [theme](QWidget* anchor, const QString& title, const QStringList& entries) {
-      return pick_from_list(theme, anchor, title, entries);
+    pick = [theme](QWidget* anchor, const QString& title, const QStringList& entries, int start_row) {
+      return pick_from_list(theme, anchor, title, entries, start_row);
     };
   }
   if (!ask_kaydeden) {

@@ -31,7 +31,8 @@ struct SettingsDeps {
   // User databases of a server (the login of the section; its database is ignored).
   std::function<std::vector<std::string>(const config::SqlSettings&)> list_databases;
   // Row of the entry taken from a list, or absent.
-  std::function<std::optional<int>(QWidget*, const QString& title, const QStringList& entries)> pick;
+  // The list starts on `start_row`, the field's current value.
+  std::function<std::optional<int>(QWidget*, const QString& title, const QStringList& entries, int start_row)> pick;
   // The recorder filter window: offered names, current text → new text or absent.
   std::function<std::optional<std::string>(QWidget*, const std::vector<std::string>&, const std::string&)>
       ask_kaydeden;

@@ -84,12 +84,23 @@ void SettingsDialog::load_form() {
   std::tie(cfg_, dbf_) = config::load_app_config(deps_.env);
   path_label_->setText(qs(dbf_.path.string()));
   widgets_.write(load_settings_form(dbf_));
+  loaded_ = widgets_.read();
   if (auto why = read_error(dbf_)) {
     deps_.prompter->warning(this, QStringLiteral("Ayarlar"),
                             QStringLiteral("db.settings.json okunamadı (%1):\n%2\n\n"
                                            "Form varsayılan değerlerle açıldı.")
                                 .arg(qs(*why), qs(dbf_.path.string())));
   }
+}
+
+void SettingsDialog::reject() {
+  // Esc and the close button: edits not saved are asked about, never dropped silently.
+  if (widgets_.read() != loaded_ &&
+      !deps_.prompter->ask_yes_no(this, QStringLiteral("Ayarlar"),
+                                  QStringLiteral("Kaydedilmemiş değişiklikler var.\n"
+                                                 "Kaydetmeden kapatılsın mı? (Değişiklikler kaybolur.)")))
+    return;
+  QDialog::reject();
 }
 
 void SettingsDialog::notify() {

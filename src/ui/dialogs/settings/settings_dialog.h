@@ -41,6 +41,9 @@ class SettingsDialog final : public QDialog {
   void set_form(const SettingsForm& form) { widgets_.write(form); }
   const SettingsWidgets& widgets() const { return widgets_; }
   QLabel* path_label() const { return path_label_; }
+
+  // Closing with edits not saved asks first.
+  void reject() override;
   const config::DbSettingsFile& dbf() const { return dbf_; }
 
  private:
@@ -51,7 +54,9 @@ class SettingsDialog final : public QDialog {
   void on_source_clicked(bool sql, bool checked);
   void act(Action action);
   void set_field(TextMember field, const std::string& value);
-  std::optional<int> pick(const QString& title, const std::vector<std::string>& entries);
+  // Starts on the entry equal to `current` (trimmed), else on the first.
+  std::optional<int> pick(const QString& title, const std::vector<std::string>& entries,
+                          const std::string& current = {});
 
   // Find buttons.
   void find_servers();
@@ -70,6 +75,7 @@ class SettingsDialog final : public QDialog {
   config::AppConfig cfg_;
   config::DbSettingsFile dbf_;
   SettingsWidgets widgets_;
+  SettingsForm loaded_;  // the form as last loaded or saved
   QLabel* path_label_ = nullptr;
 };
 

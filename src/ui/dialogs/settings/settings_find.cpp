@@ -45,11 +45,12 @@ struct SettingsDialog::NameLookup {
   const char* first_entry;
 };
 
-std::optional<int> SettingsDialog::pick(const QString& title, const std::vector<std::string>& entries) {
+std::optional<int> SettingsDialog::pick(const QString& title, const std::vector<std::string>& entries,
+                                         const std::string& current) {
   QStringList list;
   for (const auto& e : entries) list << qs(e);
   if (list.isEmpty()) return std::nullopt;
-  return deps_.pick(this, title, list);
+  return deps_.pick(this, title, list, start_row(entries, current));
 }
 
 // `first` (which clears the field), the current value when not listed, the names.
@@ -57,7 +58,7 @@ void SettingsDialog::pick_into(TextMember field, const QString& title, const cha
                                const std::vector<std::string>& names) {
   const std::string current = widgets_.read().*field;
   const std::vector<std::string> entries = choices_with_current(first, names, current);
-  const std::optional<int> i = pick(title, entries);
+  const std::optional<int> i = pick(title, entries, current);
   if (!i) return;
   set_field(field, *i == 0 ? std::string() : entries[static_cast<size_t>(*i)]);
 }
@@ -93,7 +94,7 @@ void SettingsDialog::find_servers() {
                                         "Sunucu adresini elle yazın (ör. 127.0.0.1,1433)."));
     return;
   }
-  if (auto i = pick(QStringLiteral("Bulunan SQL sunucuları"), servers))
+  if (auto i = pick(QStringLiteral("Bulunan SQL sunucuları"), servers, widgets_.read().sql_server))
     set_field(&SettingsForm::sql_server, servers[static_cast<size_t>(*i)]);
 }
 
@@ -122,7 +123,7 @@ void SettingsDialog::find_databases() {
     return;
   }
   const std::vector<std::string> names = wolvox_first(found.names);
-  const std::optional<int> i = pick(QStringLiteral("Bulunan veritabanları"), names);
+  const std::optional<int> i = pick(QStringLiteral("Bulunan veritabanları"), names, form.sql_database);
   if (!i) return;
   const std::string& chosen = names[static_cast<size_t>(*i)];
   set_field(&SettingsForm::sql_database, chosen);

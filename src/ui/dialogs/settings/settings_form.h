@@ -32,6 +32,8 @@ struct SettingsForm {
   // ERP codes
   std::string source_app, carihr_borc, carihr_tahsilat, blsayackodu, driver;
   bool fatura_kesildi = false;
+
+  bool operator==(const SettingsForm&) const = default;
 };
 
 // The form as the file shows it: parsed value, else the file's raw value of

@@ -108,4 +108,14 @@ std::string sql_test_text(const std::string& message, bool firebird_source) {
   return message + "\n\n(Bekleme Firebird; bu test ERP/SQL bağlantısı içindir.)";
 }
 
+int start_row(const std::vector<std::string>& entries, const std::string& current) {
+  const std::string want = util::trim(current);
+  if (want.empty()) return 0;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (util::trim(entries[i]) == want) return static_cast<int>(i);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (util::casefold_equal(util::trim(entries[i]), want)) return static_cast<int>(i);
+  return 0;
+}
+
 }  // namespace qorvel::ui

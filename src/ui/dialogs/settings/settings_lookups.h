@@ -42,4 +42,8 @@ std::string firebird_test_text(const config::FirebirdSettings& fb, bool ok, cons
 // The SQL test's success text; a Firebird source adds that the test concerns the ERP.
 std::string sql_test_text(const std::string& message, bool firebird_source);
 
+// Row of a picker list to start on: the entry equal to `current` (trimmed;
+// else equal under case folding), else 0.
+int start_row(const std::vector<std::string>& entries, const std::string& current);
+
 }  // namespace qorvel::ui

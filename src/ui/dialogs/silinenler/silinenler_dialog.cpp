@@ -8,13 +8,20 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/dialogs/silinenler/silinenler_rows.h"
+#include "db/archive_restore.h"
+#include "ui/theme/sort_items.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/theme_widgets.h"
 #include "ui/theme/tree_columns.h"
 
 namespace qorvel::ui {
+
+namespace {
+constexpr int kRecordIndexRole = Qt::UserRole + 1;  // the row's place in shown_, whatever the sort
+}  // namespace
 
 namespace {
 
@@ -85,7 +92,9 @@ void SilinenlerDialog::build_cards() {
                               {QStringLiteral("Ünvan"), 220, true},
                               {QStringLiteral("Fatura no"), 130},
                               {QStringLiteral("Toplam"), 90, false, Qt::AlignRight},
-                              {QStringLiteral("Silinme"), 150}});
+                              {QStringLiteral("Silinme"), 130},
+                              {QStringLiteral("Durum"), 120}});
+  make_sortable(records_);
   right.body->addWidget(records_);
   cards->addWidget(left.frame);
   cards->addWidget(right.frame, 1);
@@ -134,24 +143,38 @@ std::optional<std::string> SilinenlerDialog::selected_month() const {
 void SilinenlerDialog::_on_month_select() {
   if (months_->selectedItems().isEmpty()) return;
   shown_ = archive_.list_records(selected_month());
+  try {
+    invoices_ = sale_invoices(archive::TrailStore(deps_.folders).list_trails());
+  } catch (const std::exception&) {
+    invoices_.clear();  // without trails every record reads as deleted by hand
+  }
   fill_records();
 }
 
 void SilinenlerDialog::fill_records() {
   records_->clear();
   for (size_t i = 0; i < shown_.size(); ++i) {
-    auto* row = new QTreeWidgetItem(records_, silinenler_cells(shown_[i]));
+    auto* row = new SortItem(silinenler_cells(shown_[i], invoices_));
+    records_->addTopLevelItem(row);
     row->setData(0, Qt::UserRole, QString::fromStdString(shown_[i].path.string()));
+    row->setData(0, kRecordIndexRole, static_cast<qulonglong>(i));
+    set_sort_value(row, 0, static_cast<double>(db::listed_key(shown_[i])));
+    if (std::isfinite(shown_[i].toplam)) set_sort_value(row, kSilinenlerToplamColumn, shown_[i].toplam);
+    set_sort_value(row, 5, QString::fromStdString(shown_[i].deleted_at));
     row->setTextAlignment(kSilinenlerToplamColumn, Qt::AlignRight | Qt::AlignVCenter);
     const QColor fill(color_hex(i % 2 == 0 ? Color::surface : Color::tree_alt));
     for (int c = 0; c < row->columnCount(); ++c) row->setBackground(c, fill);
   }
+  resort(records_);
 }
 
 std::vector<archive::ArchivedRecord> SilinenlerDialog::selected_records() const {
   std::vector<archive::ArchivedRecord> out;
-  for (int i = 0; i < records_->topLevelItemCount() && i < static_cast<int>(shown_.size()); ++i)
-    if (records_->topLevelItem(i)->isSelected()) out.push_back(shown_[static_cast<size_t>(i)]);
+  for (int i = 0; i < records_->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = records_->topLevelItem(i);
+    const auto at = static_cast<size_t>(item->data(0, kRecordIndexRole).toULongLong());
+    if (item->isSelected() && at < shown_.size()) out.push_back(shown_[at]);
+  }
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/silinenler.h"
+#include "ui/dialogs/silinenler/silinenler_rows.h"
 #include "config/db_settings.h"
 #include "db/bekleme.h"
 #include "db/erp_client.h"
@@ -78,6 +79,7 @@ class SilinenlerDialog : public QDialog {
   SilinenlerDeps deps_;
   archive::DeletedArchive archive_;
   std::vector<archive::ArchivedRecord> shown_;
+  std::map<int64_t, SaleInvoice> invoices_;  // sales that went into an invoice, by key
   QTreeWidget* months_ = nullptr;
   QTreeWidget* records_ = nullptr;
   std::vector<QPushButton*> buttons_;
