@@ -214,6 +214,15 @@ void add_number_check(TransferVerifyResult& r, const std::string& fatura_no, con
   if (!alone) r.ok = false;
 }
 
+TransferVerifyResult read_failed(int64_t blftkodu, const std::string& fatura_no, const std::exception& e) {
+  TransferVerifyResult r;
+  r.blftkodu = blftkodu;
+  r.fatura_no = fatura_no;
+  r.error = e.what();
+  r.checks.push_back({false, "DB okuma", "sorgu başarılı", e.what(), ""});
+  return r;
+}
+
 TransferVerifyResult verify_on(db::ErpClient& client, ReadConnection& reader, int64_t blftkodu,
                                const std::string& expected_no, std::optional<double> expected_total,
                                const std::vector<int64_t>& line_keys, const std::vector<int64_t>& stok_keys,
@@ -227,12 +236,7 @@ TransferVerifyResult verify_on(db::ErpClient& client, ReadConnection& reader, in
     if (snap.found && !snap.fatura_no.empty()) same_number = numbered_on(client, reader.get(), snap.fatura_no);
   } catch (const std::exception& e) {
     reader.drop();
-    TransferVerifyResult r;
-    r.blftkodu = blftkodu;
-    r.fatura_no = expected_no;
-    r.error = e.what();
-    r.checks.push_back({false, "DB okuma", "sorgu başarılı", e.what(), ""});
-    return r;
+    return read_failed(blftkodu, expected_no, e);
   }
   TransferVerifyResult r = evaluate_snapshot(snap, blftkodu, expected_no, expected_total, line_keys, stok_keys);
   if (snap.found) {
@@ -251,9 +255,31 @@ TransferVerifyResult state_failed(const archive::InvoiceTrail& trail, const std:
   return r;
 }
 
+// An undone trail agrees with the ERP when its invoice is gone, deleted, or
+// its key now holds another number; the invoice still standing is a mismatch.
+TransferVerifyResult verify_undone(db::ErpClient& client, ReadConnection& reader, const archive::InvoiceTrail& trail) {
+  InvoiceSnapshot snap;
+  try {
+    if (trail.blftkodu > 0) snap = snapshot_on(client, reader.get(), trail.blftkodu, {kNoKeys, kNoKeys, kNoKeys, kNoKeys});
+  } catch (const std::exception& e) {
+    reader.drop();
+    return read_failed(trail.blftkodu, trail.fatura_no, e);
+  }
+  const bool standing = snap.found && snap.silindi == 0 &&
+                        util::casefold_equal(util::trim(snap.fatura_no), util::trim(trail.fatura_no));
+  if (standing) return state_failed(trail, "geri alınmış", "Geri alınan fatura Wolvox'ta hâlâ duruyor.");
+  TransferVerifyResult r;
+  r.ok = true;
+  r.undone = true;
+  r.blftkodu = trail.blftkodu;
+  r.fatura_no = trail.fatura_no;
+  r.checks.push_back({true, "Durum", "geri alındı", "geri alındı", "Fatura Wolvox'ta yok."});
+  return r;
+}
+
 TransferVerifyResult verify_transfer_on(db::ErpClient& client, ReadConnection& reader,
                                         const archive::InvoiceTrail& trail) {
-  if (trail.undone) return state_failed(trail, "geri alınmış", "Geri alınan aktarım Wolvox'ta yok sayılır.");
+  if (trail.undone) return verify_undone(client, reader, trail);
   if (trail.stale) return state_failed(trail, "eskimiş iz", trail.stale_reason);
   IdentityCheck id;
   try {
@@ -334,7 +360,7 @@ int TransferVerifyResult::fail_count() const {
 std::string TransferVerifyResult::summary_line() const {
   std::string head = (fatura_no.empty() ? std::to_string(blftkodu) : fatura_no) + ": ";
   if (!error.empty()) return head + error;
-  if (ok) return head + "Wolvox kaydı tutarlı";
+  if (ok) return head + (undone ? "geri alındı" : "Wolvox kaydı tutarlı");
   for (const CheckItem& c : checks)
     if (!c.ok && c.name == kNumberAloneCheck) {
       const int others = fail_count() - 1;

@@ -85,9 +85,11 @@ struct TransferVerifyResult {
   // The trail's key holds another sale's invoice: the trail is stale.
   bool stale = false;
   std::string stale_reason;
+  // An undone trail whose invoice is no longer in the ERP, as it should be.
+  bool undone = false;
 
   int fail_count() const;
-  // "GR0144: Wolvox kaydı tutarlı" / "GR0144: 2 uyumsuzluk" / "GR0144: {error}".
+  // "GR0144: Wolvox kaydı tutarlı" / "GR0144: geri alındı" / "GR0144: 2 uyumsuzluk" / "GR0144: {error}".
   std::string summary_line() const;
 };
 
@@ -120,8 +122,10 @@ void add_amount_checks(TransferVerifyResult& r, const InvoiceSnapshot& snap,
 TransferVerifyResult verify_invoice(db::ErpClient& client, int64_t blftkodu, const std::string& expected_no,
                                     std::optional<double> expected_total, const std::vector<int64_t>& line_keys,
                                     const std::vector<int64_t>& stok_keys);
-// An undone or stale trail fails "Durum", as does one whose key now holds
-// another sale's invoice (then flagged `stale`, nothing else checked);
+// An undone trail is ok ("geri alındı") when its invoice is gone from the ERP
+// and fails "Durum" while it still stands there. A stale trail fails "Durum",
+// as does one whose key now holds another sale's invoice (then flagged
+// `stale`, nothing else checked);
 // otherwise the trail's number, total (when not 0) and keys are checked.
 TransferVerifyResult verify_transfer(db::ErpClient& client, const archive::InvoiceTrail& trail);
 // A run of invoices is read on one connection (a fresh one after a failed

@@ -202,6 +202,42 @@ TEST_F(VerifyTest, TrailsAreVerifiedInOrder) {
   EXPECT_EQ(check(results[2], "Genel toplam"), nullptr);
 }
 
+// An undone trail agrees with an ERP that no longer holds its invoice; the
+// invoice still standing under its number is the mismatch.
+TEST_F(VerifyTest, AnUndoneTrailReadsAsUndoneWhileItsInvoiceIsGone) {
+  struct Case {
+    const char* name;
+    const char* sql;  // what became of the invoice; empty: untouched
+    bool ok;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"deleted", "DELETE FROM FATURA WHERE BLKODU = ?", true, "geri alındı"},
+      {"marked_deleted", "UPDATE FATURA SET SILINDI = 1 WHERE BLKODU = ?", true, "geri alındı"},
+      {"key_holds_another_number", "UPDATE FATURA SET FATURA_NO = 'YN0001' WHERE BLKODU = ?", true, "geri alındı"},
+      {"still_standing", "", false, "1 uyumsuzluk"},
+  };
+  auto c = client();
+  int64_t key = 721;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestInvoice inv = sample_invoice(key, "GR0" + std::to_string(key), 1);
+    ++key;
+    write_invoice(c, inv);
+    if (*k.sql) exec(k.sql, {inv.blkodu});
+    archive::InvoiceTrail trail;
+    trail.blftkodu = inv.blkodu;
+    trail.fatura_no = inv.fatura_no;
+    trail.toplam = inv.genel;
+    trail.undone = true;
+    const auto r = invoice::verify_trails(c, {trail}).at(0);
+    EXPECT_EQ(r.ok, k.ok);
+    EXPECT_EQ(r.summary_line(), inv.fatura_no + ": " + k.summary);
+    ASSERT_EQ(r.checks.size(), 1u);
+    EXPECT_EQ(r.checks[0].name, "Durum");
+  }
+}
+
 TEST_F(VerifyTest, ARunIsReadOnOneConnectionAndAFailedReadStartsAfresh) {
   auto c = client();
   TestInvoice a = sample_invoice(711, "GR0711", 2);
