@@ -19,6 +19,7 @@ Subcommand liste_command();
 Subcommand aktar_command();
 Subcommand dogrula_command();
 Subcommand kontrol_command();
+Subcommand gunsonu_command();
 
 // In the order the overview lists them.
 std::vector<Subcommand> subcommands();

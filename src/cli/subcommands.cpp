@@ -3,7 +3,7 @@
 namespace qorvel::cli {
 
 std::vector<Subcommand> subcommands() {
-  return {liste_command(), aktar_command(), dogrula_command(), kontrol_command()};
+  return {liste_command(), aktar_command(), dogrula_command(), kontrol_command(), gunsonu_command()};
 }
 
 std::string overview_help() {

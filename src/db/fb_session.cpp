@@ -2,6 +2,9 @@
 
 #include <signal.h>
 
+#include <optional>
+
+#include "db/engine_errors.h"
 
 namespace qorvel::db {
 
@@ -50,7 +53,12 @@ void throw_fb_error(const FbApi& api, const ISC_STATUS* status) {
   for (const std::string& line : lines) message += (message.empty() ? "" : "\n") + line;
   if (state[0]) message += (message.empty() ? "" : " ") + std::string("(SQLSTATE ") + state + ")";
   // The engine speaks English: a Turkish first line says what failed.
-  message = "Firebird veritabanı hatası" + (message.empty() ? std::string(".") : ":\n" + message);
+  if (message.empty()) {
+    message = "Firebird veritabanı hatası.";
+  } else {
+    const std::optional<EngineCause> known = engine_error_cause(message);
+    message = (known ? known->headline : std::string("Firebird veritabanı hatası:")) + "\n" + message;
+  }
   throw FbError(message, state, sqlcode, static_cast<long>(status[1]));
 }
 

@@ -26,8 +26,8 @@ ArchiveDeleteOutcome archive_and_delete(db::BeklemeClient& client, int64_t blkod
   try {
     auto full = client.get_bekleme_full(blkodu);
     if (!full || full->empty()) {
-      if (!client.exists_bekleme(blkodu)) return {true, {}};
-      return {false, "kayıt okunamadı"};
+      if (!client.exists_bekleme(blkodu)) return {true, {}, {}};
+      return {false, "kayıt okunamadı", {}};
     }
     try {
       copy = archive.save_record(db::to_archive_row(*full), deleted_by);

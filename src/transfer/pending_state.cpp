@@ -1,14 +1,28 @@
 #include "transfer/pending_state.h"
 
 #include "util/text.h"
+#include "util/turkish_case.h"
 
 namespace qorvel::transfer {
 
 namespace {
 
-bool matches(const SearchKey& key, const std::string& q) {
-  for (const std::string& field : key.fields) {
-    if (field.find(q) != std::string::npos) return true;
+struct Query {
+  std::string plain;
+  std::string turkish;
+  bool same = false;  // both lower-casings agree
+};
+
+bool contains(const std::string& field, const std::string& q) { return field.find(q) != std::string::npos; }
+
+// A field matches its own kind of lower-casing: plain against plain, Turkish
+// against Turkish (where a field's Turkish form is empty it equals the plain one).
+bool matches(const SearchKey& key, const Query& q) {
+  for (size_t i = 0; i < key.fields.size(); ++i) {
+    if (contains(key.fields[i], q.plain)) return true;
+    const bool field_differs = !key.turkish[i].empty();
+    if (!field_differs && q.same) continue;  // the same search once more
+    if (contains(field_differs ? key.turkish[i] : key.fields[i], q.turkish)) return true;
   }
   return false;
 }
@@ -28,9 +42,17 @@ std::string durum_text(const db::BeklemeRow& row) {
 }
 
 SearchKey search_key(const db::BeklemeRow& row) {
-  return {{std::to_string(row.blkodu), util::to_lower(row.bekleme_adi), util::to_lower(row.carikodu),
-           util::to_lower(row.unvani), util::to_lower(row.fis_notu), util::to_lower(row.fatura_no)},
-          is_invoiced(row)};
+  const std::array<const std::string*, 5> texts{&row.bekleme_adi, &row.carikodu, &row.unvani, &row.fis_notu,
+                                                &row.fatura_no};
+  SearchKey key;
+  key.fields[0] = std::to_string(row.blkodu);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    key.fields[i + 1] = util::to_lower(*texts[i]);
+    std::string turkish = util::to_lower_turkish(*texts[i]);
+    if (turkish != key.fields[i + 1]) key.turkish[i + 1] = std::move(turkish);
+  }
+  key.invoiced = is_invoiced(row);
+  return key;
 }
 
 std::vector<SearchKey> search_keys(const std::vector<db::BeklemeRow>& rows) {
@@ -46,21 +68,23 @@ FilterResult filter_rows(const std::vector<db::BeklemeRow>& rows, const std::str
 }
 
 FilterResult filter_rows(const std::vector<SearchKey>& keys, const std::string& search_text, bool hide_invoiced) {
-  const std::string q = util::to_lower(util::trim(search_text));
+  const std::string trimmed = util::trim(search_text);
+  Query q{util::to_lower(trimmed), util::to_lower_turkish(trimmed)};
+  q.same = q.plain == q.turkish;
   FilterResult result;
   size_t invoiced = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     const bool inv = keys[i].invoiced;
     if (inv) ++invoiced;
     if (hide_invoiced && inv) continue;
-    if (!q.empty() && !matches(keys[i], q)) continue;
+    if (!trimmed.empty() && !matches(keys[i], q)) continue;
     result.shown.push_back(i);
   }
   const size_t shown = result.shown.size();
   const size_t hidden = hide_invoiced ? invoiced : 0;
-  if (hide_invoiced && hidden > 0 && q.empty()) {
+  if (hide_invoiced && hidden > 0 && trimmed.empty()) {
     result.label = "Gösterilen: " + std::to_string(shown) + "  ·  Gizli (aktarılmış): " + std::to_string(invoiced);
-  } else if (!q.empty()) {
+  } else if (!trimmed.empty()) {
     result.label = "Gösterilen: " + std::to_string(shown) + " / " + std::to_string(keys.size());
   } else {
     result.label = "Toplam: " + std::to_string(keys.size());

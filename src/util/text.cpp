@@ -1,5 +1,7 @@
 #include "util/text.h"
 
+#include "util/turkish_case.h"
+
 #include <cstring>
 
 #include <unicode/locid.h>
@@ -33,6 +35,18 @@ std::string casefold(std::string_view s) {
 std::string to_lower(std::string_view s) {
   icu::UnicodeString u = from_utf8(s);
   u.toLower(icu::Locale::getRoot());
+  return to_utf8(u);
+}
+
+std::string to_lower_turkish(std::string_view s) {
+  icu::UnicodeString u = from_utf8(s);
+  u.toLower(icu::Locale("tr"));
+  return to_utf8(u);
+}
+
+std::string to_upper_turkish(std::string_view s) {
+  icu::UnicodeString u = from_utf8(s);
+  u.toUpper(icu::Locale("tr"));
   return to_utf8(u);
 }
 

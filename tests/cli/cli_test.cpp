@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 
 #include "cli_fixture.h"
 #include "shared_engine.h"
+#include "archive/invoice_trail.h"
+#include "util/clock.h"
 #include "util/json_file.h"
 
 namespace qorvel::cli::testing {
@@ -131,6 +134,36 @@ TEST(QorvelCli, ExitCodesTellASchedulerWhatHappened) {
     EXPECT_EQ(e.code, c.code) << shown << "\n" << e.out;
   }
   EXPECT_EQ(invoices_of(s, 1), 1);
+}
+
+std::string today() {
+  const util::LocalTime t = util::system_clock().now();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.year, t.month, t.day);
+  return buf;
+}
+
+TEST(QorvelCli, GunsonuExitCodeSaysWhetherTheDayNeedsAttention) {
+  CliStore s;
+  s.seed(2);
+  ASSERT_EQ(s.run({"aktar", "1", "2", "--acik"}).code, 0);
+  const ChildExit clean = s.run({"gunsonu", "--tarih", today(), "--json"});
+  EXPECT_EQ(clean.code, 0) << clean.out;
+  const Json j = json_of(clean);
+  EXPECT_EQ(j["dikkat_gerekiyor"], false);
+  ASSERT_EQ(j["satislar"].size(), 2u) << clean.out;
+  for (const auto& sale : j["satislar"]) EXPECT_EQ(sale["durum"], "faturalandı") << sale.dump();
+
+  // Invoices that no trail of this installation knows need someone to look.
+  fs::remove_all(s.folders().app_folder / archive::TRAIL_DIRNAME);
+  const ChildExit lost = s.run({"gunsonu", "--tarih", today(), "--csv"});
+  EXPECT_EQ(lost.code, 1) << lost.out;
+  EXPECT_EQ(lines_with(lost.out, "izi yok"), 2u) << lost.out;
+
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"gunsonu"},
+                                              {"gunsonu", "--tarih", "2026-13-40"},
+                                              {"gunsonu", "--tarih", today(), "--json", "--csv"}})
+    EXPECT_EQ(s.run(bad).code, 2) << bad.back();
 }
 
 TEST(QorvelCli, SigtermStopsBetweenRecordsAndTheNextRunFinishes) {

@@ -27,11 +27,11 @@ using test::wait_until;
 
 class FakeBekleme : public test_support::NullBeklemeClient {
  public:
-  explicit FakeBekleme(std::vector<db::BeklemeRow> rows, bool fail = false)
-      : rows_(std::move(rows)), fail_(fail) {}
+  FakeBekleme(std::vector<db::BeklemeRow> rows, bool fail, std::string error)
+      : rows_(std::move(rows)), fail_(fail), error_(std::move(error)) {}
   std::pair<bool, std::string> test_connection() override { return {!fail_, ""}; }
   std::vector<db::BeklemeRow> list_bekleme(int) override {
-    if (fail_) throw RuntimeError("sunucuya bağlanılamadı");
+    if (fail_) throw RuntimeError(error_);
     return rows_;
   }
   int64_t update_bekleme_dataset(int64_t, const std::string&, double,
@@ -44,6 +44,7 @@ class FakeBekleme : public test_support::NullBeklemeClient {
  private:
   std::vector<db::BeklemeRow> rows_;
   bool fail_;
+  std::string error_;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -65,7 +66,7 @@ class MainWindowTest : public ::testing::Test {
     };
     d.open_url = [this](const QString& url) { opened.push_back(url); };
     d.bekleme_client = [this](const config::AppConfig&, const config::DbSettingsFile&) {
-      return std::make_unique<FakeBekleme>(db_rows, db_fails);
+      return std::make_unique<FakeBekleme>(db_rows, db_fails, db_error);
     };
     return d;
   }
@@ -84,6 +85,7 @@ class MainWindowTest : public ::testing::Test {
   std::vector<QString> opened;
   std::vector<db::BeklemeRow> db_rows;
   bool db_fails = false;
+  std::string db_error = "sunucuya bağlanılamadı";
 };
 
 const char* kInvoiceOnlySettings = R"({"invoice": {"enabled": true}})";
@@ -112,6 +114,8 @@ TEST_F(MainWindowTest, NoSettingsFileShowsDemoRowsAndOpensSettings) {
   for (int c = 0; c < want.size(); ++c) EXPECT_EQ(cell(app, 1, c), want[c]) << c;
   EXPECT_EQ(cell(app, 0, 5), "857,00");
   EXPECT_EQ(cell(app, 2, 7), "aktarılmadı");
+  EXPECT_FALSE(app.demo_banner()->isHidden());
+  EXPECT_EQ(app.demo_banner()->text(), "Örnek kayıtlar — mağaza verisi değil");
 
   EXPECT_TRUE(wait_until([&] { return settings_opened == 1; }));
 }
@@ -270,6 +274,32 @@ TEST_F(MainWindowTest, FailingListFallsBackToDemoWithAWarning) {
   EXPECT_TRUE(boxes[0].text.endsWith(
       "sunucuya bağlanılamadı\n\nDemo veri yüklendi. Ayarlar → DB kontrol ile deneyin."));
   EXPECT_EQ(row_count(app), 2);
+  EXPECT_FALSE(app.demo_banner()->isHidden());
+}
+
+TEST_F(MainWindowTest, EngineConfigurationFaultIsNamedAndTheDemoRowsAreMarked) {
+  settings.write_settings(
+      R"({"bekleme_filter_mode": "sube", "firebird": {"enabled": true, "database": "/srv/WOLVOX.FDB"}})");
+  db_fails = true;
+  struct Case { std::string engine_line; QString status; };
+  for (const Case& c :
+       {Case{"/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins.conf: illegal line <Module = $(dir_plugins)/udr_engine>",
+             "Firebird yapılandırma hatası (plugins.conf) — demo gösteriliyor"},
+        Case{"/etc/firebird/3.0/firebird.conf: illegal line <x = = y>",
+             "Firebird yapılandırma hatası (firebird.conf) — demo gösteriliyor"},
+        Case{"operating system directive access failed\nPermission denied\n/tmp/firebird/",
+             "Firebird kilit klasörü hatası — demo gösteriliyor"}}) {
+    db_error = "Firebird veritabanı hatası:\n" + c.engine_line + " (SQLSTATE XX000)";
+    prompter.clear();
+    QorvelApp app(deps());
+    EXPECT_EQ(status(app), c.status);
+    EXPECT_EQ(app.status_tone(), Tone::error);
+    const auto boxes = prompter.messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(c.engine_line))) << boxes[0].text.toStdString();
+    EXPECT_FALSE(app.demo_banner()->isHidden());
+    EXPECT_EQ(row_count(app), 2);
+  }
 }
 
 TEST_F(MainWindowTest, ClearingDemoLoadsTheDatabaseList) {
@@ -284,17 +314,20 @@ TEST_F(MainWindowTest, ClearingDemoLoadsTheDatabaseList) {
   EXPECT_EQ(status(app), "DB OK · 2 kayıt · sql @ SRV01 / WOLVOX8 · ERP=SQL · mod=şube · şube=TRG · JSON");
   EXPECT_EQ(app.status_tone(), Tone::success);
   EXPECT_EQ(row_count(app), 2);
+  EXPECT_TRUE(app.demo_banner()->isHidden());
 
   app.demo_check()->click();  // tick: demo rows
   EXPECT_TRUE(app.demo_mode());
   EXPECT_EQ(status(app), "Demo veri gösteriliyor");
   EXPECT_EQ(cell(app, 0, 1), "10042");
+  EXPECT_FALSE(app.demo_banner()->isHidden());
   // Saving settings while in demo keeps the demo rows.
   app._on_settings_changed(app.cfg(), app.dbf());
   EXPECT_EQ(cell(app, 0, 1), "10042");
 
   app.demo_check()->click();  // clear: the database list again
   EXPECT_FALSE(app.demo_mode());
+  EXPECT_TRUE(app.demo_banner()->isHidden());
   ASSERT_EQ(row_count(app), 2);
   EXPECT_EQ(cell(app, 0, 1), "7");
   EXPECT_EQ(app.tree()->topLevelItem(1)->background(1).color(), color(Color::tree_alt));

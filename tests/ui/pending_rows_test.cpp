@@ -116,5 +116,23 @@ TEST(PendingRows, FilterHidesInvoicedAndSearchesEveryTextField) {
             "Toplam: 7");
 }
 
+TEST(PendingRows, SearchReadsTurkishLettersAndKeepsEveryPlainMatch) {
+  const std::vector<std::string> titles{"İlknur Yılmaz", "ILKNUR TEKSTIL", "ilknur", "Tarım Kredi",
+                                        "TARIM A.Ş.", "tarim", "İLKNUR"};
+  std::vector<db::BeklemeRow> rows;
+  for (size_t i = 0; i < titles.size(); ++i) {
+    rows.push_back(row(static_cast<int64_t>(i + 1)));
+    rows.back().unvani = titles[i];
+  }
+  struct Case { const char* query; std::vector<int64_t> found; };
+  for (const Case& c : {Case{"ilknur", {1, 2, 3, 7}}, Case{"İlknur", {1, 3, 7}}, Case{"İLKNUR", {1, 3, 7}},
+                        Case{"ILKNUR", {2, 3}}, Case{"tarım", {4, 5}}, Case{"TARIM", {4, 5, 6}},
+                        Case{"Tarım", {4, 5}}, Case{"tarim", {5, 6}}}) {
+    std::vector<int64_t> found;
+    for (size_t i : filter_rows(rows, c.query, false).shown) found.push_back(rows[i].blkodu);
+    EXPECT_EQ(found, c.found) << c.query;
+  }
+}
+
 }  // namespace
 }  // namespace qorvel::ui

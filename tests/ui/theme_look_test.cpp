@@ -4,7 +4,9 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -106,6 +108,17 @@ TEST_F(ThemeLookTest, ProgressFillStandsOutFromItsTrack) {
   const QImage image = bar.grab().toImage();
   EXPECT_EQ(image.pixelColor(50, 10), color(kProgressFill));
   EXPECT_EQ(image.pixelColor(150, 10), color(kProgressTrack));
+}
+
+TEST_F(ThemeLookTest, ChipCaptionsAreUpperCasedAsTurkish) {
+  QHBoxLayout row(&host);
+  struct Case { const char* label; const char* caption; };
+  for (const Case& c : {Case{"👤  Cari", "👤  CARİ"}, Case{"📦  Ürün", "📦  ÜRÜN"}, Case{"ılık", "ILIK"}}) {
+    QLabel* value = make_summary_chip(theme, &host, &row, QString::fromUtf8(c.label), Color::chip_cari_bg);
+    const QList<QLabel*> labels = value->parentWidget()->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.front()->text(), QString::fromUtf8(c.caption));
+  }
 }
 
 TEST_F(ThemeLookTest, ContrastRatioOfKnownPairs) {

@@ -1,4 +1,5 @@
 #include "util/text.h"
+#include "util/turkish_case.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,16 @@ TEST(Text, CaseRulesWithoutLanguage) {
   EXPECT_EQ(to_lower("FATURALANDI"), "faturalandi");
   EXPECT_EQ(to_lower("Faturalandı"), "faturalandı");
   EXPECT_EQ(to_upper("ışık"), "IŞIK");
+}
+
+TEST(Text, TurkishCase) {
+  struct Case { const char* upper; const char* lower; };
+  for (const Case& c : {Case{"İLKNUR", "ilknur"}, Case{"TARIM", "tarım"}, Case{"IIİİ", "ııii"},
+                        Case{"ŞÜĞÖÇ", "şüğöç"}, Case{"CARİ 12", "cari 12"}}) {
+    EXPECT_EQ(to_lower_turkish(c.upper), c.lower) << c.upper;
+    EXPECT_EQ(to_upper_turkish(c.lower), c.upper) << c.lower;
+  }
+  EXPECT_EQ(to_lower_turkish("Tarım İlknur"), "tarım ilknur");
 }
 
 TEST(Text, TrimUnicodeAndAscii) {

@@ -140,6 +140,7 @@ void QorvelApp::_enter_demo(bool on) {
 
 void QorvelApp::show_demo_rows() {
   _load_rows(demo_rows());
+  demo_banner_->show();  // after the load, which hides it for any other rows
 }
 
 bool QorvelApp::_report_unreadable_settings(bool with_box) {

@@ -130,6 +130,7 @@ class QorvelApp : public QMainWindow {
   QLineEdit* search_entry() const { return search_; }
   QLabel* selection_label() const { return sel_info_; }
   QLabel* filter_label() const { return filter_info_; }
+  QLabel* demo_banner() const { return demo_banner_; }
   QSplitter* splitter() const { return split_; }
   DetailPane& detail() { return *detail_; }
   const MainToolbar& toolbar() const { return *toolbar_; }
@@ -178,6 +179,7 @@ class QorvelApp : public QMainWindow {
   QCheckBox* hide_invoiced_ = nullptr;
   QLabel* sel_info_ = nullptr;
   QLabel* filter_info_ = nullptr;
+  QLabel* demo_banner_ = nullptr;  // across the list while it shows the demo rows
   QSplitter* split_ = nullptr;
   QTreeWidget* tree_ = nullptr;
   CheckColumn* checks_ = nullptr;

@@ -92,6 +92,12 @@ QWidget* QorvelApp::build_panes(QWidget* parent) {
   set_tree_columns(tree_, columns);
   make_sortable(tree_, 1);  // the check heading selects all instead
   connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { _on_select(); });
+  demo_banner_ = new QLabel(QStringLiteral("Örnek kayıtlar — mağaza verisi değil"), list.frame);
+  demo_banner_->setAlignment(Qt::AlignCenter);
+  demo_banner_->setWordWrap(true);
+  set_label_color(demo_banner_, Color::primary_text, Color::warning, QStringLiteral("font-weight: bold;"));
+  demo_banner_->hide();
+  list.body->addWidget(demo_banner_);
   list.body->addWidget(tree_, 1);
   split_->addWidget(list.frame);
 

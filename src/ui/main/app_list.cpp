@@ -9,6 +9,7 @@
 
 #include "db/bekleme.h"
 #include "db/bekleme_filter.h"
+#include "db/engine_errors.h"
 #include "ui/main/app.h"
 #include "ui/main/check_column.h"
 #include "ui/main/detail_controller.h"
@@ -59,7 +60,9 @@ void QorvelApp::_refresh_list(std::optional<int64_t> select_blkodu) {
     set_rows({});
     _enter_demo(true);
     show_demo_rows();
-    _set_status(QStringLiteral("Bağlantı hatası — demo gösteriliyor"), Tone::error);
+    const std::optional<db::EngineCause> known = db::engine_error_cause(e.what());
+    const QString cause = known ? qs(known->cause) : QStringLiteral("Bağlantı hatası");
+    _set_status(cause + QStringLiteral(" — demo gösteriliyor"), Tone::error);
     const std::string source = dbf_.bekleme_source();
     prompter_->warning(this, QStringLiteral("Bağlantı"),
                        QStringLiteral("Bekleme listesi alınamadı (%1).\n\nAyar dosyası:\n%2\n\n%3\n\n"
@@ -111,6 +114,7 @@ bool QorvelApp::_ensure_bekleme_filter() {
 }
 
 void QorvelApp::set_rows(std::vector<db::BeklemeRow> rows) {
+  if (demo_banner_) demo_banner_->hide();
   rows_ = std::move(rows);
   filtered_.clear();  // positions into the rows just dropped
   search_keys_ = search_keys(rows_);

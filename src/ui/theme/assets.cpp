@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/platform.h"
+#include "util/text.h"
 
 namespace qorvel::ui {
 
@@ -51,9 +52,8 @@ std::vector<fs::path> private_font_files() {
     if (!fs::is_directory(dir, ec)) continue;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
-      std::string ext = entry.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-      if (ext == ".ttf") files.push_back(entry.path());
+      // Not the C library's tolower: in a Turkish locale it would turn "I" into a stray byte.
+      if (util::to_lower(entry.path().extension().string()) == ".ttf") files.push_back(entry.path());
     }
     if (!files.empty()) {
       std::sort(files.begin(), files.end());

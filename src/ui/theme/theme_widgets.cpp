@@ -21,6 +21,7 @@
 #include "config/release_notes.h"
 #include "ui/theme/assets.h"
 #include "ui/theme/eliding_label.h"
+#include "util/turkish_case.h"
 
 namespace qorvel::ui {
 
@@ -205,7 +206,9 @@ QLabel* make_summary_chip(const Theme& theme, QWidget* parent, QHBoxLayout* row,
   inner->setContentsMargins(m.space(Space::md), m.space(Space::sm), m.space(Space::md),
                             m.space(Space::sm));
   inner->setSpacing(4);
-  auto* caption = colored_label(box, label.toUpper(), theme.ft(Type::chip_label), Color::text_muted);
+  // Turkish words: "Cari" reads "CARİ", not "CARI".
+  const QString upper = QString::fromStdString(util::to_upper_turkish(label.toStdString()));
+  auto* caption = colored_label(box, upper, theme.ft(Type::chip_label), Color::text_muted);
   inner->addWidget(caption);
   auto* value = new ElidingLabel(QStringLiteral("—"), box);
   value->setFont(theme.ft(Type::chip_value));
