@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, TransferButtonTextFollowsSelectionAndSetting) {
   EXPECT_EQ(button->text(), "⬆  ERP'ye aktar");
   app._select_all_filtered();
   EXPECT_EQ(button->text(), "⬆  Aktar (3)");
-  EXPECT_EQ(app.selection_label()->text(), "Seçili: 3");
+  EXPECT_TRUE(app.selection_label()->text().startsWith("Seçili: 3 · ")) << app.selection_label()->text().toStdString();
   EXPECT_EQ(cell(app, 1, 0), "☑");
   app.tree()->setCurrentItem(app.tree()->topLevelItem(1));  // a plain click selects one row
   EXPECT_EQ(button->text(), "⬆  ERP'ye aktar");

@@ -123,6 +123,7 @@ TEST(PreviewDialog, OpensOnTopBrieflyModalWithFocusAndNarrowsWhenCompact) {
                              PreviewOptions{});
     EXPECT_EQ(dlg.minimumSize(), cases[i].minimum) << cases[i].scale;
     EXPECT_EQ(dlg.size(), QSize(980, 700));
+    dlg.show_draft(0);  // two drafts open on the overview, which has no totals block
     auto* totals = dlg.findChild<QFrame*>(QStringLiteral("preview_totals"));
     ASSERT_NE(totals, nullptr);
     const int digit = QFontMetrics(theme.ft(Type::body_bold)).horizontalAdvance(QLatin1Char('0'));
@@ -130,6 +131,7 @@ TEST(PreviewDialog, OpensOnTopBrieflyModalWithFocusAndNarrowsWhenCompact) {
     ASSERT_GE(labels.size(), 2);
     EXPECT_EQ(labels[0]->minimumWidth(), digit * cases[i].label_chars);
     EXPECT_EQ(labels[1]->minimumWidth(), digit * cases[i].value_chars);
+    dlg.show_draft(InvoicePreviewDialog::kOverview);
 
     dlg.show();
     ASSERT_TRUE(test::wait_until([&] { return dlg.isActiveWindow(); }, 2000));

@@ -130,7 +130,7 @@ TEST_F(ListWindowTest, CheckCellsHeaderAndPlainClicks) {
   click(tree, 0, 2);
   click(tree, 2, 0);  // the check cell adds a row
   EXPECT_EQ(checks(tree).mid(0, 4), (QStringList{"☑", "☐", "☑", "☐"}));
-  EXPECT_EQ(app->selection_label()->text(), "Seçili: 2");
+  EXPECT_TRUE(app->selection_label()->text().startsWith("Seçili: 2 · ")) << app->selection_label()->text().toStdString();
   EXPECT_EQ(app->invoice_button()->text(), "⬆  Aktar (2)");
   click(tree, 0, 0);  // and takes one out again
   EXPECT_EQ(checks(tree).mid(0, 3), (QStringList{"☐", "☐", "☑"}));
@@ -139,7 +139,7 @@ TEST_F(ListWindowTest, CheckCellsHeaderAndPlainClicks) {
   EXPECT_EQ(app->invoice_button()->text(), "⬆  ERP'ye aktar");
 
   click_check_header(tree);  // some selected: exactly the shown rows
-  EXPECT_EQ(app->selection_label()->text(), "Seçili: 116");
+  EXPECT_TRUE(app->selection_label()->text().startsWith("Seçili: 116 · ")) << app->selection_label()->text().toStdString();
   EXPECT_FALSE(checks(tree).contains("☐"));
   click_check_header(tree);  // all selected: none
   EXPECT_EQ(app->selection_label()->text(), "Seçili: 0");

@@ -196,22 +196,14 @@ void QorvelApp::showEvent(QShowEvent* event) {
 }
 
 void QorvelApp::balance_panes() {
-  const int width = split_->width() - split_->handleWidth();
+  const int width = split_->width();
   if (width <= 200) return;
-  // What each pane needs to show every column without a sideways scroll bar.
-  const auto needs = [](QWidget* pane, QTreeWidget* list) {
-    return tree_columns_min_width(list) + std::max(0, pane->width() - list->viewport()->width());
-  };
-  const int list_needs = needs(split_->widget(0), tree_);
-  const int detail_needs = needs(split_->widget(1), detail_->product_tree);
   int left = std::max(320, width * 38 / 100);
-  if (list_needs + detail_needs <= width) {
-    left = std::clamp(std::max(left, list_needs), list_needs, width - detail_needs);
-  } else {
-    // Too narrow for both (a laptop screen): each gives up in proportion.
-    left = width * list_needs / (list_needs + detail_needs);
-  }
-  split_->setSizes({left, std::max(0, width - left)});
+  // Room for every column of the pending list, while the detail pane keeps 36 %.
+  const int list_extra = split_->widget(0)->width() - tree_->viewport()->width();
+  const int list_needs = tree_columns_min_width(tree_) + std::max(0, list_extra);
+  left = std::max(left, std::min(list_needs, width * 64 / 100));
+  split_->setSizes({left, std::max(0, width - left - split_->handleWidth())});
 }
 
 void QorvelApp::_schedule_website_version_check() {
