@@ -110,6 +110,7 @@ int main() {
     con->close();
   }
   config::FirebirdSettings fb;
+  fb.host = "";  // the embedded engine on the copied file
   fb.database = copy.file.string();
   fb.password = "masterkey";
   const report::GunSonuQuery day = report::make_query("2027-01-15");
