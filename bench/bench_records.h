@@ -26,4 +26,12 @@ inline db::BeklemeRow three_line_record(int64_t key, const std::vector<StoreCard
   return invoice::testing::bekleme(key, carikodu, {cards[i].product, cards[(i + 7) % n].product, third});
 }
 
+// The record as a full row of BEKLEME_LISTESI, written by `recorder`.
+inline db::BeklemeFullRecord pending_full_record(const db::BeklemeRow& r, const std::string& recorder) {
+  return {{"BLKODU", db::Value(r.blkodu)},       {"BEKLEME_ADI", db::Value(r.bekleme_adi)},
+          {"CARIKODU", db::Value(r.carikodu)},   {"UNVANI", db::Value(r.unvani)},
+          {"TOPLAM", db::Value(r.toplam)},       {"DATASET", db::Value(r.dataset.value_or(""))},
+          {"SUBE_KODU", db::Value(r.sube_kodu)}, {"KAYDEDEN", db::Value(recorder)}};
+}
+
 }  // namespace qorvel::bench

@@ -63,12 +63,7 @@ constexpr tools::StoreSize kSample{};
 // The records' recorder: the window lists only them among the store's own.
 constexpr const char* kRecorder = "TEZGAH";
 
-db::BeklemeFullRecord full_record(const db::BeklemeRow& r) {
-  return {{"BLKODU", db::Value(r.blkodu)},       {"BEKLEME_ADI", db::Value(r.bekleme_adi)},
-          {"CARIKODU", db::Value(r.carikodu)},   {"UNVANI", db::Value(r.unvani)},
-          {"TOPLAM", db::Value(r.toplam)},       {"DATASET", db::Value(r.dataset.value_or(""))},
-          {"SUBE_KODU", db::Value(r.sube_kodu)}, {"KAYDEDEN", db::Value(kRecorder)}};
-}
+db::BeklemeFullRecord full_record(const db::BeklemeRow& r) { return bench::pending_full_record(r, kRecorder); }
 
 int64_t count_rows(const bench::StoreCopy& store, const std::string& table, const std::string& where = "") {
   auto con = db::open_firebird(store.params());
@@ -190,7 +185,7 @@ struct DurableFloor {
   std::vector<int64_t> keys{};
   std::vector<bench::FloorRows> rows{};
   std::vector<std::string> files{};
-  int64_t floor_key = 900'000'000;
+  int64_t floor_key = 10'000'000;  // its lines' keys (a hundred per invoice) stay in range
 
   void prepare(const std::vector<db::BeklemeRow>& records) {
     keys.clear(), rows.clear(), files.clear();
