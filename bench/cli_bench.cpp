@@ -2,7 +2,7 @@
 // command as a scheduler starts it (its own process: settings, list, re-read,
 // claims, "already invoiced" check, journal, invoices, archive, removal, log
 // and read-back), against the floor of the same 200 invoices written by the
-// invoice service alone in this process. Each side has its own embedded
+// invoice service alone in this process, primed and on one kept attachment. Each side has its own embedded
 // store, seeded alike; the cases run in turn, round after round, and count by
 // their medians.
 #include <cstdlib>
@@ -36,6 +36,9 @@ struct World {
   "invoice": {"enabled": true, "evrak_no_trg": "GR0001", "kaydeden": "kasiyer", "kasa_adi": "MERKEZ KASA"}})";
     floor_cfg = invoice_settings();
     floor_cfg.firebird = transfer::testing::store_settings(floor_store.db.file());
+    service = std::make_unique<invoice::WolvoxInvoiceService>(
+        floor_cfg, std::nullopt, floor_cfg.firebird, "firebird", invoice::default_erp_client_makers(),
+        invoice::InvoiceServiceEnv{{floor_dir.path() / "Qorvel", floor_dir.path() / "exe"}, nullptr, &diag});
   }
 
   std::vector<db::BeklemeRow> fresh_records() {
@@ -50,17 +53,27 @@ struct World {
   config::AppConfig floor_cfg;
   std::ostringstream diag;
   int64_t next_key = 1000;
+  // Made once: it remembers its numbers from round to round, as a long-lived writer would.
+  std::unique_ptr<invoice::WolvoxInvoiceService> service;
 };
 
+// Each invoice in its own transaction on one attachment kept for the batch,
+// as the command writes them on its pending list's.
 bool service_run(World& w, const std::vector<db::BeklemeRow>& rows) {
-  invoice::WolvoxInvoiceService service(w.floor_cfg, std::nullopt, w.floor_cfg.firebird, "firebird",
-                                        invoice::default_erp_client_makers(),
-                                        invoice::InvoiceServiceEnv{{w.floor_dir.path() / "Qorvel", w.floor_dir.path() / "exe"},
-                                                                   nullptr, &w.diag});
+  auto con = db::open_firebird(w.floor_store.db.params());
+  invoice::CommitSteps steps;
+  steps.connection = con.get();
+  w.service->set_commit_steps(&steps);
+  bool ok = true;
   for (const auto& r : rows) {
-    if (!service.create_from_bekleme(r, std::string("MERKEZ KASA"), true).success) return false;
+    if (!w.service->create_from_bekleme(r, std::string("MERKEZ KASA"), true).success) {
+      ok = false;
+      break;
+    }
   }
-  return true;
+  w.service->set_commit_steps(nullptr);
+  con->close();
+  return ok;
 }
 
 bool cli_run(World& w) {

@@ -3,6 +3,7 @@
 // invoice of 20 lines (header, lines, stock moves, debit, collection, cash row),
 // written by a minimal loop of prepared statements with keys from a counter
 // and nothing looked up.
+#include <memory>
 #include <vector>
 
 #include "db/connection.h"
@@ -12,6 +13,7 @@
 #include "invoice/kasahr_sql.h"
 #include "invoice/stokhr_sql.h"
 #include "invoice_fixture.h"
+#include "store_cards.h"
 
 namespace qorvel::bench {
 
@@ -27,21 +29,34 @@ struct FloorRows {
   db::Params borc, tahsilat, kasa;
 };
 
-inline FloorRows make_floor_rows(int64_t key) {
+struct FloorCustomer {
+  std::string carikodu = "C001";
+  int64_t blcrkodu = 55;
+};
+
+// The seeded test store's S-001 .. S-0nn.
+inline std::vector<StoreCard> numbered_cards(int count) {
+  std::vector<StoreCard> cards;
+  for (int i = 1; i <= count; ++i) cards.push_back({numbered(i), 100 + i});
+  return cards;
+}
+
+inline FloorRows make_floor_rows(int64_t key, const std::vector<StoreCard>& cards = numbered_cards(kFloorLines),
+                                 const FloorCustomer& customer = {}) {
   FloorRows r;
   HeaderInput h;
   h.blkodu = key;
-  h.blcrkodu = 55;
-  h.bekleme = {1, "C001", "Ünvan", "Masa", 0};
+  h.blcrkodu = customer.blcrkodu;
+  h.bekleme = {1, customer.carikodu, "Ünvan", "Masa", 0};
   h.fatura_no = "FL" + std::to_string(key);
   h.kaydeden = "kasiyer";
   r.header = header_insert_params(h);
-  for (int i = 1; i <= kFloorLines; ++i) {
-    const ProductSpec p = numbered(i);
+  for (int i = 1; i <= static_cast<int>(cards.size()); ++i) {
+    const ProductSpec& p = cards[static_cast<size_t>(i - 1)].product;
     FaturahrInput l;
     l.blkodu = key * 100 + i;
     l.blftkodu = key;
-    l.blstkodu = 100 + i;
+    l.blstkodu = cards[static_cast<size_t>(i - 1)].blkodu;
     l.stok_kodu = p.stok_kodu;
     l.stok_adi = p.stok_adi;
     l.birim = "ADET";
@@ -57,13 +72,13 @@ inline FloorRows make_floor_rows(int64_t key) {
     r.lines.push_back(faturahr_insert_params(l));
     StokhrInput s;
     s.blkodu = key * 100 + i;
-    s.blstkodu = 100 + i;
+    s.blstkodu = l.blstkodu;
     s.evrak_no = h.fatura_no;
     s.aciklama = p.stok_adi;
     s.miktar = p.miktar;
     s.kpb_haric_tutar = p.dahiltutar / 1.2;
     s.kpb_haric_fiyat = p.dahilfy / 1.2;
-    s.carikodu = "C001";
+    s.carikodu = customer.carikodu;
     s.depo_adi = "TurguzluDepo";
     s.entegrasyon = "FT_" + std::to_string(key);
     s.kaydeden = "kasiyer";
@@ -76,14 +91,14 @@ inline FloorRows make_floor_rows(int64_t key) {
   }
   CarihrBorcInput borc;
   borc.blkodu = key * 10;
-  borc.blcrkodu = 55;
+  borc.blcrkodu = customer.blcrkodu;
   borc.evrak_no = h.fatura_no;
   borc.blftkodu = key;
   borc.tutar = 100;
   r.borc = carihr_borc_params(borc);
   CarihrTahsilatInput tahsilat;
   tahsilat.blkodu = key * 10 + 1;
-  tahsilat.blcrkodu = 55;
+  tahsilat.blcrkodu = customer.blcrkodu;
   tahsilat.evrak_no = h.fatura_no;
   tahsilat.blftkodu = key;
   tahsilat.tutar = 100;
@@ -95,28 +110,45 @@ inline FloorRows make_floor_rows(int64_t key) {
   kasa.kasa_adi = "MERKEZ KASA";
   kasa.blchkodu = tahsilat.blkodu;
   kasa.tutar = 100;
-  kasa.blcrkodu = 55;
+  kasa.blcrkodu = customer.blcrkodu;
   r.kasa = kasahr_insert_params(kasa);
   return r;
 }
 
-// One connection's transaction, committed and closed, as the service does per invoice.
-inline void write_floor(db::Connection& con, const FloorRows& r) {
-  auto header = con.prepare(build_fatura_header_sql("FATURA"));
-  auto line = con.prepare(build_faturahr_insert_sql("FATURAHR"));
-  auto move = con.prepare(build_stokhr_insert_sql(Dialect::firebird, "STOKHR"));
-  auto borc = con.prepare(build_carihr_borc_sql("CARIHR"));
-  auto tahsilat = con.prepare(build_carihr_tahsilat_sql("CARIHR"));
-  auto kasa = con.prepare(build_kasahr_insert_sql("KASAHR"));
-  header->execute(r.header);
-  for (int i = 0; i < kFloorLines; ++i) {
-    line->execute(r.lines[i]);
-    move->execute(r.moves[i]);
+// The statements of the floor, prepared once for as many invoices as follow.
+class FloorWriter {
+ public:
+  explicit FloorWriter(db::Connection& con)
+      : header_(con.prepare(build_fatura_header_sql("FATURA"))),
+        line_(con.prepare(build_faturahr_insert_sql("FATURAHR"))),
+        move_(con.prepare(build_stokhr_insert_sql(Dialect::firebird, "STOKHR"))),
+        borc_(con.prepare(build_carihr_borc_sql("CARIHR"))),
+        tahsilat_(con.prepare(build_carihr_tahsilat_sql("CARIHR"))),
+        kasa_(con.prepare(build_kasahr_insert_sql("KASAHR"))) {}
+
+  // The rows of one invoice, left uncommitted.
+  void write(const FloorRows& r) {
+    header_->execute(r.header);
+    for (size_t i = 0; i < r.lines.size(); ++i) {
+      line_->execute(r.lines[i]);
+      move_->execute(r.moves[i]);
+    }
+    borc_->execute(r.borc);
+    tahsilat_->execute(r.tahsilat);
+    kasa_->execute(r.kasa);
   }
-  borc->execute(r.borc);
-  tahsilat->execute(r.tahsilat);
-  kasa->execute(r.kasa);
-  header.reset(), line.reset(), move.reset(), borc.reset(), tahsilat.reset(), kasa.reset();
+
+ private:
+  std::unique_ptr<db::Statement> header_, line_, move_, borc_, tahsilat_, kasa_;
+};
+
+// One connection's transaction, its statements prepared for it, committed and
+// closed, as the service does per invoice.
+inline void write_floor(db::Connection& con, const FloorRows& r) {
+  {
+    FloorWriter writer(con);
+    writer.write(r);
+  }
   con.commit();
   con.close();
 }

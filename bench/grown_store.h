@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "sample_store.h"
+#include "../tools/sample_store.h"  // by its folder: the window tests have one of the same name
 #include "support/fb_test_db.h"
 
 namespace qorvel::bench {

@@ -2,6 +2,7 @@
 // size (100,000 invoices of history, 10,000 pending sales), against a floor
 // that reads the same local record files and the same database rows with
 // minimal loops. Medians of interleaved rounds.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -83,15 +84,26 @@ size_t read_raw(const db::FbConnectParams& params, const archive::RecordFolders&
   for (const auto& f : archive::files_in(folders.app_folder / "silinenler" / "2027-01", ".xml"))
     seen += archive::parse_record_xml(*util::read_file(f)).columns.size();
   auto con = db::open_firebird(params);
-  seen += con->execute("SELECT BLKODU, FATURA_NO, CARIKODU, SUBE_KODU, KAYDEDEN, TARIHI, TOPLAM_GENEL_KPB, IPTAL, "
-                       "SILINDI FROM FATURA WHERE TARIHI >= '2027-01-15' AND TARIHI < '2027-01-16'")
-              .rows.size();
+  const db::ResultSet headers =
+      con->execute("SELECT BLKODU, FATURA_NO, CARIKODU, SUBE_KODU, KAYDEDEN, TARIHI, TOPLAM_GENEL_KPB, IPTAL, "
+                   "SILINDI FROM FATURA WHERE TARIHI >= '2027-01-15' AND TARIHI < '2027-01-16'");
+  seen += headers.rows.size();
   seen += con->execute("SELECT H.BLFTKODU, H.EKBILGI_1, H.KDV_ORANI, H.KPB_KDVLI_TUTAR FROM FATURAHR H JOIN FATURA F "
                        "ON F.BLKODU = H.BLFTKODU WHERE F.TARIHI >= '2027-01-15' AND F.TARIHI < '2027-01-16'")
               .rows.size();
-  seen += con->execute("SELECT C.ENTEGRASYON, C.KASA_ADI FROM FATURA F JOIN CARIHR C ON C.ENTEGRASYON = 'FTK_' || "
-                       "F.BLKODU WHERE F.TARIHI >= '2027-01-15' AND F.TARIHI < '2027-01-16'")
-              .rows.size();
+  // Collection rows by their indexed text key, a batch of invoices at a time.
+  constexpr size_t kBatch = 200;
+  for (size_t i = 0; i < headers.rows.size(); i += kBatch) {
+    const size_t n = std::min(kBatch, headers.rows.size() - i);
+    db::Params keys;
+    std::string marks;
+    for (size_t k = i; k < i + n; ++k) {
+      keys.emplace_back("FTK_" + headers.rows[k].at(0).as_text());
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    seen += con->execute("SELECT ENTEGRASYON, KASA_ADI FROM CARIHR WHERE ENTEGRASYON IN (" + marks + ")", keys)
+                .rows.size();
+  }
   seen += con->execute("SELECT BLKODU, FAT_TARIHI, DATASET, GENEL_BLOB FROM BEKLEME_LISTESI").rows.size();
   con->close();
   return seen;
@@ -110,6 +122,7 @@ int main() {
     con->close();
   }
   config::FirebirdSettings fb;
+  fb.host = "";  // the embedded engine on the copied file
   fb.database = copy.file.string();
   fb.password = "masterkey";
   const report::GunSonuQuery day = report::make_query("2027-01-15");

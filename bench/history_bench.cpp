@@ -15,6 +15,7 @@
 #include "floor_invoice.h"
 #include "grown_store.h"
 #include "interleaved.h"
+#include "store_cards.h"
 #include "invoice/evrak.h"
 #include "invoice/number_claim.h"
 
@@ -37,22 +38,14 @@ std::string loadavg() {
 }
 
 // A store copy with an invoice service on it and a 20-line closed sale of
-// cards that every sample store holds.
+// cards spread over the store's catalogue; the floor writes the same cards.
 struct InvoiceStore {
   explicit InvoiceStore(const tools::StoreSize& size) : copy(size) {
     auto con = db::open_firebird(copy.params());
-    // Cards of the sample catalogue whose barcode is stored in its plain form.
-    db::ResultSet cards = con->execute(
-        "SELECT FIRST 20 STOKKODU, BARKODU, STOK_ADI, KDV_ORANI, SATIS_FIYATI_1 FROM STOK "
-        "WHERE BLKODU <= 300 AND MOD(BLKODU - 1, 10) IN (0, 1, 2, 4, 5, 6, 8) ORDER BY BLKODU");
-    for (size_t i = 0; i < cards.rows.size(); ++i) {
-      const db::Row& r = cards.rows[i];
-      const double miktar = 1.0 + static_cast<double>(i % 3);
-      const double fiyat = r[4].as_double();
-      products.push_back({r[0].as_text(), r[1].as_text(), r[2].as_text(), miktar, r[3].as_double(), fiyat,
-                          fiyat * miktar});
-    }
-    carikodu = con->execute("SELECT CARIKODU FROM CARI WHERE BLKODU = 1").rows.at(0).at(0).as_text();
+    cards = bench::spread_cards(*con, bench::kFloorLines);
+    products = bench::products_of(cards);
+    const db::Row cari = con->execute("SELECT CARIKODU, BLKODU FROM CARI WHERE BLKODU = 1").rows.at(0);
+    customer = {cari[0].as_text(), cari[1].as_int()};
     con->close();
     service = make_service();
   }
@@ -65,7 +58,7 @@ struct InvoiceStore {
     return std::make_unique<invoice::WolvoxInvoiceService>(invoice_settings(), std::move(client), env);
   }
   void one_invoice() {
-    invoice::InvoiceResult res = service->create_from_bekleme(bekleme(++key, carikodu, products), std::nullopt, true);
+    invoice::InvoiceResult res = service->create_from_bekleme(bekleme(++key, customer.carikodu, products), std::nullopt, true);
     if (!res.success) {
       std::fprintf(stderr, "invoice failed: %s\n", res.message.c_str());
       std::exit(1);
@@ -74,15 +67,16 @@ struct InvoiceStore {
   }
   void one_floor() {
     auto con = db::open_firebird(copy.params());
-    bench::write_floor(*con, bench::make_floor_rows(++floor_key));
+    bench::write_floor(*con, bench::make_floor_rows(++floor_key, cards, customer));
   }
 
   bench::StoreCopy copy;
   testing::TempDir appdata{"qorvel-app"};
   util::FixedClock clock{util::LocalTime{2026, 12, 15, 10, 0, 0}};
   std::ostringstream quiet;
+  std::vector<bench::StoreCard> cards;
   std::vector<ProductSpec> products;
-  std::string carikodu;
+  bench::FloorCustomer customer;
   std::unique_ptr<invoice::WolvoxInvoiceService> service;
   std::string last_number;
   int64_t key = 5'000'000;

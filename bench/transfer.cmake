@@ -1,9 +1,11 @@
 # bench_transfer: a batch transfer of 50 pending records from the main window
-# against the same invoices written by the invoice service alone.
-if(TARGET qorvel_ui AND TARGET qorvel_invoice_fixture)
+# against a primed invoice service and a durable floor, on the grown store kept
+# in the build folder between runs.
+if(TARGET qorvel_ui AND TARGET qorvel_invoice_fixture AND TARGET qorvel_sample_store)
   add_executable(bench_transfer ${CMAKE_CURRENT_LIST_DIR}/transfer_bench.cpp)
-  target_include_directories(bench_transfer PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui)
-  target_link_libraries(bench_transfer PRIVATE qorvel_ui qorvel_invoice_fixture)
+  target_include_directories(bench_transfer PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(bench_transfer PRIVATE qorvel_ui qorvel_invoice_fixture qorvel_sample_store ${CMAKE_DL_LIBS})
+  target_compile_definitions(bench_transfer PRIVATE QORVEL_BENCH_STORES="${CMAKE_BINARY_DIR}/bench-stores")
 endif()
 
 # bench_sale_check: the "already invoiced?" check of a 50-record run on a

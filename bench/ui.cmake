@@ -15,3 +15,12 @@ if(TARGET qorvel_ui AND TARGET qorvel_test_support AND TARGET qorvel-sample-db)
   add_dependencies(bench_preview qorvel-sample-db)
   target_compile_definitions(bench_preview PRIVATE QORVEL_SAMPLE_DB_TOOL="$<TARGET_FILE:qorvel-sample-db>")
 endif()
+
+# bench_select: a click on a record of 40 products on the grown store, with the
+# stock check on, against filling and painting its rows plus one read.
+if(TARGET qorvel_ui AND TARGET qorvel_invoice_fixture AND TARGET qorvel_sample_store)
+  add_executable(bench_select ${CMAKE_CURRENT_SOURCE_DIR}/select_bench.cpp)
+  target_include_directories(bench_select PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(bench_select PRIVATE qorvel_ui qorvel_invoice_fixture qorvel_sample_store)
+  target_compile_definitions(bench_select PRIVATE QORVEL_BENCH_STORES="${CMAKE_BINARY_DIR}/bench-stores")
+endif()

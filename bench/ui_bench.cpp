@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bare_rows.h"
 #include "interleaved.h"
 #include "qt_app.h"
 #include "support/null_bekleme_client.h"
@@ -94,16 +95,6 @@ World& world() {
   return *w;
 }
 
-void add_bare_rows(QTreeWidget* tree, int n) {
-  tree->clear();
-  QList<QTreeWidgetItem*> items;
-  for (int i = 0; i < n; ++i) {
-    auto* item = new QTreeWidgetItem();
-    for (int c = 0; c < tree->columnCount(); ++c) item->setText(c, QStringLiteral("x%1").arg(i));
-    items.append(item);
-  }
-  tree->addTopLevelItems(items);
-}
 
 int round_count(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
@@ -125,7 +116,7 @@ int main(int argc, char** argv) {
   auto m = bench::interleaved_medians(
       {{"bare 500", [&] {
           const QSignalBlocker block(tree);
-          add_bare_rows(tree, 500);
+          bench::fill_bare_rows(tree, 500);
         }},
        {"keystroke", [&] {
           // Both texts match every row: each keystroke rebuilds all 500.
@@ -134,7 +125,7 @@ int main(int argc, char** argv) {
         }},
        {"bare 40", [&] {
           const QSignalBlocker block(products);
-          add_bare_rows(products, 40);
+          bench::fill_bare_rows(products, 40);
         }},
        {"select", [&] {
           tree->setCurrentItem(tree->topLevelItem(row));

@@ -65,7 +65,18 @@ class FbStatement : public Statement {
  public:
   FbStatement(std::shared_ptr<FbSession> session, const std::string& sql);
   ResultSet execute(const Params& params) override;
-  bool plain_select() const { return type_ == isc_info_sql_stmt_select; }
+  // Reads and row changes; not definitions, transaction control and the like.
+  bool reusable() const {
+    switch (type_) {
+      case isc_info_sql_stmt_select:
+      case isc_info_sql_stmt_select_for_upd:
+      case isc_info_sql_stmt_insert:
+      case isc_info_sql_stmt_update:
+      case isc_info_sql_stmt_delete:
+      case isc_info_sql_stmt_exec_procedure: return true;
+      default: return false;
+    }
+  }
 
  private:
   void describe(const std::string& sql);
@@ -221,46 +232,58 @@ ResultSet FbStatement::execute(const Params& params) {
   return rs;
 }
 
+// A kept statement handed out to one caller; the connection keeps it for the next.
+class LentStatement final : public Statement {
+ public:
+  explicit LentStatement(std::shared_ptr<FbStatement> stmt) : stmt_(std::move(stmt)) {}
+  ResultSet execute(const Params& params) override { return stmt_->execute(params); }
+
+ private:
+  std::shared_ptr<FbStatement> stmt_;
+};
+
 class FbConnection : public Connection {
  public:
   explicit FbConnection(std::shared_ptr<FbSession> session) : session_(std::move(session)) {}
   ~FbConnection() override {
-    selects_.clear();
+    kept_.clear();
     session_->close();
   }
+  // Statements asked again on this attachment (lookups per product, inserts
+  // per row, the same steps for each record of a run) reuse their
+  // preparation: preparing costs more than a short read or an insert. Every
+  // execution reads its result whole, so two callers of one statement never
+  // overlap. Kept across commits; a rollback ends a piece of work (a read
+  // between clicks, a step that failed) and lets them go, so that an
+  // attachment kept idle holds no table's metadata.
   std::unique_ptr<Statement> prepare(const std::string& sql) override {
-    return std::make_unique<FbStatement>(session_, sql);
+    return std::make_unique<LentStatement>(statement(sql));
   }
-  // Reads asked again within one transaction (lookups per product, per
-  // record) reuse their prepared statement: preparing costs more than a
-  // short read. Kept only until the transaction ends, so that no prepared
-  // statement holds a table's metadata beyond it.
   ResultSet execute(const std::string& sql, const Params& params) override {
-    auto it = selects_.find(sql);
-    if (it == selects_.end()) {
-      auto stmt = std::make_unique<FbStatement>(session_, sql);
-      if (!stmt->plain_select() || selects_.size() >= kKeptSelects) return stmt->execute(params);
-      it = selects_.emplace(sql, std::move(stmt)).first;
-    }
-    return it->second->execute(params);
+    return statement(sql)->execute(params);
   }
-  void commit() override {
-    selects_.clear();
-    session_->commit();
-  }
+  void commit() override { session_->commit(); }
   void rollback() override {
-    selects_.clear();
+    kept_.clear();
     session_->rollback();
   }
   void close() override {
-    selects_.clear();
+    kept_.clear();
     session_->close();
   }
 
  private:
-  static constexpr size_t kKeptSelects = 64;
+  static constexpr size_t kKeptStatements = 128;
+
+  std::shared_ptr<FbStatement> statement(const std::string& sql) {
+    if (auto it = kept_.find(sql); it != kept_.end()) return it->second;
+    auto stmt = std::make_shared<FbStatement>(session_, sql);
+    if (stmt->reusable() && kept_.size() < kKeptStatements) kept_.emplace(sql, stmt);
+    return stmt;
+  }
+
   std::shared_ptr<FbSession> session_;
-  std::map<std::string, std::unique_ptr<FbStatement>> selects_;
+  std::map<std::string, std::shared_ptr<FbStatement>> kept_;
 };
 
 void add_dpb_text(std::string& dpb, char tag, const std::string& value) {

@@ -36,6 +36,10 @@ ConnectionKeeper::Keeping::~Keeping() {
   }
 }
 
+void ConnectionKeeper::Keeping::end_transaction() {
+  if (keeper_.kept_) keeper_.kept_->rollback();
+}
+
 std::unique_ptr<ConnectionKeeper::Keeping> ConnectionKeeper::keep() {
   ++depth_;
   return std::make_unique<Keeping>(*this);

@@ -24,6 +24,9 @@ class ConnectionKeeper {
     ~Keeping();
     Keeping(const Keeping&) = delete;
     Keeping& operator=(const Keeping&) = delete;
+    // Rolls the kept connection's transaction back and keeps the connection:
+    // a keeping that lasts between calls holds no transaction open meanwhile.
+    void end_transaction();
 
    private:
     ConnectionKeeper& keeper_;

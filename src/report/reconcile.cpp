@@ -7,6 +7,7 @@
 
 #include "util/numbers.h"
 #include "util/text.h"
+#include "util/time_text.h"
 
 namespace qorvel::report {
 
@@ -97,7 +98,7 @@ Decision lost_invoice(const Bucket& b) {
             "Fatura " + t->fatura_no + (t->undone ? " geri alındı." : " Wolvox'ta bulunamadı (elle silinmiş).")};
   }
   if (const ArchivedSale* c = b.newest_copy())
-    return {SaleState::elle_silindi, c->deleted_at + " tarihinde " + (c->deleted_by.empty() ? "?" : c->deleted_by) +
+    return {SaleState::elle_silindi, util::display_timestamp(c->deleted_at) + " tarihinde " + (c->deleted_by.empty() ? "?" : c->deleted_by) +
                                          " tarafından silindi."};
   return {SaleState::elle_silindi, "Bekleme listesinde yok ve arşiv kopyası bulunamadı."};
 }

@@ -219,6 +219,45 @@ TEST_F(FbConnectionTest, PreparedStatementRunsManyTimesAndFailsCleanlyAfterClose
   EXPECT_THROW(conn_->prepare("SELECT 1 FROM RDB$DATABASE"), RuntimeError);
 }
 
+// Statements asked again keep their preparation across commits, whether run
+// through execute() or prepare(); a rollback lets them go, so that an
+// attachment kept idle holds none. Counted as the engine lists them.
+TEST_F(FbConnectionTest, StatementsStayPreparedAcrossCommitsUntilARollback) {
+  const int64_t mine = conn_->execute("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").rows.at(0).at(0).as_int();
+  auto watcher = db_->connect();
+  auto prepared = [&](const std::string& head) {
+    const int64_t n = watcher
+                          ->execute("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ? "
+                                    "AND MON$SQL_TEXT STARTING WITH ?",
+                                    {mine, head})
+                          .rows.at(0)
+                          .at(0)
+                          .as_int();
+    watcher->commit();  // the next count sees the engine anew
+    return n;
+  };
+  const std::string select = "SELECT S FROM T WHERE ID = ?", insert = "INSERT INTO T (ID, S) VALUES (?, ?)";
+  int id = 0;
+  auto run_both = [&] {
+    ++id;
+    conn_->execute(insert, {id, std::string("x")});
+    conn_->prepare(select)->execute({id});
+  };
+  run_both();
+  conn_->commit();
+  EXPECT_EQ(prepared(select), 1);
+  EXPECT_EQ(prepared(insert), 1);
+  run_both();
+  conn_->commit();
+  EXPECT_EQ(prepared(select), 1) << "prepared again instead of reused";
+  EXPECT_EQ(prepared(insert), 1) << "prepared again instead of reused";
+  EXPECT_EQ(read(1, "S"), Value("x"));
+  conn_->rollback();
+  EXPECT_EQ(prepared(select), 0);
+  EXPECT_EQ(prepared(insert), 0);
+  watcher->close();
+}
+
 TEST_F(FbConnectionTest, ColumnNamesUseAliases) {
   auto rs = conn_->execute("SELECT ID AS ALIAS_ID, ID * 2, S FROM T");
   EXPECT_EQ(rs.columns, (std::vector<std::string>{"ALIAS_ID", "MULTIPLY", "S"}));

@@ -11,6 +11,7 @@
 
 #include "archive/invoice_trail.h"
 #include "archive/silinenler.h"
+#include "transfer/draft_checks.h"
 #include "transfer/journal.h"
 #include "transfer_fixture.h"
 
@@ -210,6 +211,39 @@ INSTANTIATE_TEST_SUITE_P(Transaction, TransferRunTest, ::testing::Values(true, f
                          [](const auto& info) { return info.param ? "shared" : "separate"; });
 
 // A trail that cannot be written stops the invoice before its commit.
+// Records in order take from what is on hand; the records of one invoice go or
+// stay together. Elma has 5 on hand, Kiraz (C-300) none.
+TEST(StockSplit, EachRecordTakesWhatTheRecordsBeforeItLeft) {
+  TransferStore s;
+  auto con = s.erp.connect();
+  con->execute("INSERT INTO STOKHR (BLKODU, BLSTKODU, KPB_GMIK, KPB_CMIK, SILINDI) VALUES (9001, 1, 5, 0, 0)");
+  con->commit();
+  auto service = s.erp.service();
+  const std::vector<db::BeklemeRow> rows{bekleme(1, "C001", {elma(3)}), bekleme(2, "C001", {elma(3)}),
+                                         bekleme(3, "C001", {elma(2)}), bekleme(4, "C001", {kiraz(1)})};
+  auto keys = [](const std::vector<db::BeklemeRow>& covered) {
+    std::vector<int64_t> k;
+    for (const auto& r : covered) k.push_back(r.blkodu);
+    return k;
+  };
+  struct Case {
+    std::vector<db::BeklemeRow> rows;
+    bool as_one;
+    std::vector<int64_t> covered;
+    std::vector<std::string> short_starts;
+  };
+  for (const Case& c : {Case{rows, false, {1, 3}, {"BLKODU 2: stok yetersiz: ", "BLKODU 4: stok yetersiz: "}},
+                        Case{rows, true, {}, {"BLKODU 1: ", "BLKODU 2: ", "BLKODU 3: ", "BLKODU 4: "}},
+                        Case{{rows[0], rows[2]}, true, {1, 3}, {}}}) {
+    const StockSplit split = split_by_stock(service->client(), *con, c.rows, c.as_one);
+    EXPECT_EQ(keys(split.covered), c.covered) << c.as_one;
+    ASSERT_EQ(split.short_lines.size(), c.short_starts.size()) << c.as_one;
+    for (size_t i = 0; i < c.short_starts.size(); ++i)
+      EXPECT_EQ(split.short_lines[i].rfind(c.short_starts[i], 0), 0u) << split.short_lines[i];
+  }
+  con->rollback();
+}
+
 TEST(TransferDiskFull, NothingIsInvoicedWithoutItsTrail) {
   if (::geteuid() != 0) GTEST_SKIP() << "a small filesystem needs root to mount";
   TransferStore store;

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "report/gunsonu.h"
 #include "transfer_fixture.h"
 #include "ui/dialogs/gunsonu/gunsonu_dialog.h"
+#include "ui/dialogs/gunsonu/gunsonu_rows.h"
 #include "ui/prompt/scripted_prompter.h"
 #include "ui/theme/theme.h"
 #include "util/files.h"
@@ -87,9 +90,24 @@ TEST_F(GunSonuWindowTest, ShowsTheDayWithAttentionFirstAndOpensWhatARowStandsFor
   QApplication::processEvents();
   EXPECT_LE(d.width(), 1366);
   EXPECT_LE(d.height(), 768);
+  EXPECT_TRUE(d.grab().save(QStringLiteral(QORVEL_TEST_BINARY_DIR "/gunsonu_dialog.png")));
+  d.resize(1366, 768);  // as a clerk maximises it
+  QApplication::processEvents();
   EXPECT_TRUE(d.grab().save(QStringLiteral(QORVEL_TEST_BINARY_DIR "/gunsonu_dialog_1366x768.png")));
   ASSERT_TRUE(d.shown()) << diag.str();
   ASSERT_EQ(d.table()->topLevelItemCount(), 3);
+  // Times as a Turkish reader writes them; the whole of a long note on hover.
+  for (int i = 0; i < 3; ++i) {
+    const QTreeWidgetItem* item = d.table()->topLevelItem(i);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"))
+                    .match(item->text(kGsTarih))
+                    .hasMatch())
+        << item->text(kGsTarih).toStdString();
+    EXPECT_EQ(item->toolTip(kGsAciklama), item->text(kGsAciklama));
+    EXPECT_FALSE(item->text(kGsAciklama).contains(QRegularExpression(QStringLiteral("\\dT\\d"))))
+        << item->text(kGsAciklama).toStdString();
+  }
+  EXPECT_EQ(d.table()->horizontalScrollBar()->maximum(), 0) << "columns wider than the window";
   EXPECT_TRUE(d.table()->topLevelItem(0)->text(0).startsWith("iki faturada")) << d.table()->topLevelItem(0)->text(0).toStdString();
   EXPECT_EQ(d.table()->topLevelItem(0)->text(1), "1");
   EXPECT_EQ(d.figures().back()->text(), "1");

@@ -10,8 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -22,6 +24,7 @@
 #include "parser/iskonto.h"
 #include "qt_app.h"
 #include "sample_store.h"
+#include "support/fb_test_db.h"
 #include "ui/main/app.h"
 #include "ui/main/commands.h"
 #include "ui/main/detail_controller.h"
@@ -30,6 +33,7 @@
 #include "ui/dialogs/kaydeden_filter_dialog.h"
 #include "ui/prompt/scripted_prompter.h"
 #include "ui/theme/sort_items.h"
+#include "ui/transfer/erp_choice.h"
 #include "ui/transfer/stok_uyari_dialog.h"
 #include "util/numbers.h"
 
@@ -240,6 +244,38 @@ TEST_F(ListWindowTest, ShortProductsTurnRedWithTheStockCheckOn) {
     const bool red = tree->topLevelItem(static_cast<int>(i))->background(3).color() == color(Color::danger_soft);
     EXPECT_EQ(red, invoice::product_has_shortage(products[i], keys)) << i;
   }
+}
+
+// Clicks re-read their record and check its stock on connections the pane
+// keeps: after the first click no attachment reaches the store anew. The
+// check's client is made off the window's thread, and its colours follow.
+TEST_F(ListWindowTest, ClicksKeepThePanesConnectionsAndCheckStockOffTheWindowThread) {
+  settings.write_settings(store_->settings_json("sube", true));
+  ui::AppDeps deps = test::quiet_app_deps(settings, prompter, Extent{1600, 1000});
+  std::atomic<int> made_on_window_thread{0}, made_elsewhere{0};
+  deps.erp_client = [&](const config::AppConfig& cfg, const config::DbSettingsFile& dbf) {
+    (QThread::currentThread() == qApp->thread() ? made_on_window_thread : made_elsewhere)++;
+    return erp_client_or_raise(cfg, dbf);
+  };
+  auto app = std::make_unique<QorvelApp>(deps);
+  app->show();
+  QApplication::processEvents();
+  auto newest_attachment = [&] {
+    auto con = db::open_firebird(qorvel::testing::FbTestDb::params_of(store_->file()));
+    return con->execute("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").rows.at(0).at(0).as_int();
+  };
+  auto show = [&](int64_t blkodu) {
+    const uint64_t answers = app->detail_controller().stok_answers();
+    select_only(*app, blkodu);
+    EXPECT_GT(app->detail().product_tree->topLevelItemCount(), 0) << blkodu;
+    EXPECT_TRUE(wait_until([&] { return app->detail_controller().stok_answers() > answers; })) << blkodu;
+  };
+  show(1002);
+  const int64_t before = newest_attachment();
+  for (int64_t b : {1003, 1004, 1005, 1002}) show(b);
+  EXPECT_EQ(newest_attachment(), before + 1);  // only the one asking
+  EXPECT_EQ(made_on_window_thread.load(), 0);
+  EXPECT_EQ(made_elsewhere.load(), 1);
 }
 
 TEST_F(ListWindowTest, FailingStockQueryOnlyWarns) {

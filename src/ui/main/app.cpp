@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "ui/theme/assets.h"
 #include "ui/main/demo_data.h"
+#include "ui/main/detail_controller.h"
 #include "ui/main/detail_pane.h"
 #include "ui/main/main_toolbar.h"
 #include "ui/prompt/prompter.h"
@@ -106,6 +107,7 @@ void QorvelApp::_set_status(const QString& text, Tone tone) {
 
 void QorvelApp::_reload_db_config() {
   std::tie(cfg_, dbf_) = config::load_app_config(deps_.env);
+  if (detail_ctl_) detail_ctl_->forget_connections();
   _update_invoice_button();
 }
 
@@ -122,6 +124,7 @@ void QorvelApp::_update_invoice_button() {
 void QorvelApp::_on_settings_changed(config::AppConfig cfg, config::DbSettingsFile dbf) {
   cfg_ = std::move(cfg);
   dbf_ = std::move(dbf);
+  if (detail_ctl_) detail_ctl_->forget_connections();
   _update_invoice_button();
   if (!demo_mode_) {
     _refresh_list();

@@ -33,7 +33,13 @@ std::string cut(const std::string& s, size_t n) { return util::utf8_left(s, n); 
 }  // namespace
 
 DetailController::DetailController(QorvelApp& app, DetailPane& pane)
-    : QObject(&app), app_(app), pane_(pane) {
+    : QObject(&app),
+      app_(app),
+      pane_(pane),
+      stok_worker_([this](StockWorker::Answer answer) {
+        QMetaObject::invokeMethod(
+            this, [this, answer = std::move(answer)] { apply_stok_answer(answer); }, Qt::QueuedConnection);
+      }) {
   product_checks_ = new CheckColumn(pane_.product_tree);
   connect(pane_.product_tree, &QTreeWidget::itemSelectionChanged, this,
           [this] { on_product_select(); });
@@ -43,16 +49,37 @@ DetailController::DetailController(QorvelApp& app, DetailPane& pane)
           [this] { show_partial_transfer_detail(); });
 }
 
+DetailController::~DetailController() = default;
+
+void DetailController::forget_connections() {
+  reader_.keeping.reset();
+  reader_.client.reset();
+  stok_worker_.forget();
+}
+
 void DetailController::ensure_detail(db::BeklemeRow& row) {
   if (app_.demo_mode()) return;
-  try {
-    auto client = app_.deps().bekleme_client(app_.cfg(), app_.dbf());
-    if (auto fresh = client->get_bekleme(row.blkodu)) {
-      row.dataset = fresh->dataset;
-      row.genel_blob = fresh->genel_blob;
+  // A kept connection that broke since (the server restarted) gets one fresh try.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool was_kept = reader_.client != nullptr;
+    try {
+      if (!reader_.client) {
+        reader_.client = app_.deps().bekleme_client(app_.cfg(), app_.dbf());
+        reader_.keeping = reader_.client->keep_connection();
+      }
+      const auto fresh = reader_.client->get_bekleme(row.blkodu);
+      if (reader_.keeping) reader_.keeping->end_transaction();  // nothing held open between clicks
+      if (fresh) {
+        row.dataset = fresh->dataset;
+        row.genel_blob = fresh->genel_blob;
+      }
+      return;
+    } catch (const std::exception&) {
+      // The listed copy stays; the transfer reads the record again anyway.
+      reader_.keeping.reset();
+      reader_.client.reset();
+      if (!was_kept) return;
     }
-  } catch (const std::exception&) {
-    // The listed copy stays; the transfer reads the record again anyway.
   }
 }
 
@@ -77,12 +104,7 @@ void DetailController::show_row(const db::BeklemeRow& listed, size_t selected_re
   shortage_keys_.clear();
   fill_products();
 
-  if (stok_kontrol_acik() && !products_.empty()) {
-    const uint64_t generation = generation_;
-    QTimer::singleShot(1, this, [this, generation, copy = products_] {
-      refresh_stok_highlight(generation, copy);
-    });
-  }
+  if (stok_kontrol_acik() && !products_.empty()) refresh_stok_highlight();
   set_text_widget_text(pane_.note, qs(receipt_note_text(row)));
   fill_partial_transfers(row.blkodu);
   app_._set_status(qs(selection_status_text(selected_records, row.blkodu, products_.size())),
@@ -249,17 +271,25 @@ bool DetailController::confirm_stok_yine_de(const std::vector<parser::BeklemePro
                                 records.empty() ? std::vector<std::string>{} : shortage_sales(shortages, sales));
 }
 
-void DetailController::refresh_stok_highlight(uint64_t generation,
-                                              const std::vector<parser::BeklemeProduct>& products) {
-  if (generation != generation_ || !stok_kontrol_acik() || products.empty()) return;
-  const auto shortages = query_stok_shortages(products);
-  // The query blocks; the pane may have moved on meanwhile.
-  if (generation != generation_) return;
-  shortage_keys_ = invoice::shortage_match_keys(shortages);
+void DetailController::refresh_stok_highlight() {
+  if (!stok_kontrol_acik() || products_.empty()) return;
+  // The worker builds its client from copies: the window's settings stay on this thread.
+  auto make = [make = app_.deps().erp_client, cfg = app_.cfg(), dbf = app_.dbf()] { return make(cfg, dbf); };
+  stok_worker_.check(generation_, products_, std::move(make));
+}
+
+void DetailController::apply_stok_answer(const StockWorker::Answer& answer) {
+  ++stok_answers_;
+  if (answer.generation != generation_ || !stok_kontrol_acik()) return;  // the pane moved on
+  if (answer.error) {
+    app_._set_status(qs(cut("Stok kontrolü atlandı: " + *answer.error, 160)), Tone::warning);
+    return;
+  }
+  shortage_keys_ = invoice::shortage_match_keys(answer.shortages);
   recolour_products();
-  if (!shortages.empty()) {
+  if (!answer.shortages.empty()) {
     app_._set_status(QStringLiteral("⚠ %1 üründe stok yetersiz (kırmızı) — yine de aktarılabilir")
-                         .arg(shortages.size()),
+                         .arg(answer.shortages.size()),
                      Tone::warning);
   }
 }

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "archive/partial_transfers.h"
+#include "db/bekleme.h"
 #include "db/rows.h"
 #include "invoice/stok_kontrol.h"
 #include "parser/dataset.h"
+#include "ui/main/stock_worker.h"
 
 namespace qorvel::ui {
 
@@ -25,6 +27,7 @@ class DetailController final : public QObject {
 
  public:
   DetailController(QorvelApp& app, DetailPane& pane);
+  ~DetailController() override;
 
   // Fills the pane with `row` read again from the database (`selected_records`
   // only words the status line).
@@ -53,12 +56,18 @@ class DetailController final : public QObject {
   // `records`: the sales the products come from, named beside each shortage.
   bool confirm_stok_yine_de(const std::vector<parser::BeklemeProduct>& products,
                             const std::vector<db::BeklemeRow>& records = {});
-  // `generation` names the pane contents the highlight was asked for; a
-  // highlight for contents since replaced does nothing.
-  void refresh_stok_highlight(uint64_t generation, const std::vector<parser::BeklemeProduct>& products);
+  // Asks the stock worker about the pane's products; the shortage colours
+  // follow when its answer arrives. An answer for contents since replaced
+  // does nothing.
+  void refresh_stok_highlight();
+  // Checks answered so far (asked ones whose answer came, used or not).
+  uint64_t stok_answers() const { return stok_answers_; }
+  // The settings changed: the connections kept for the pane are let go.
+  void forget_connections();
 
  private:
   void ensure_detail(db::BeklemeRow& row);
+  void apply_stok_answer(const StockWorker::Answer& answer);
   void fill_products();
   void recolour_products();
   void on_product_select();
@@ -72,6 +81,13 @@ class DetailController final : public QObject {
   std::set<std::string> shortage_keys_;
   std::vector<archive::PartialTransferEvent> events_;  // newest first
   uint64_t generation_ = 0;
+  uint64_t stok_answers_ = 0;
+  // The re-read's client, its connection kept from one click to the next.
+  struct Reader {
+    std::unique_ptr<db::BeklemeClient> client;
+    std::unique_ptr<db::ConnectionKeeper::Keeping> keeping;  // ends before its client
+  } reader_;
+  StockWorker stok_worker_;  // last: stopped before the rest goes
 };
 
 }  // namespace qorvel::ui

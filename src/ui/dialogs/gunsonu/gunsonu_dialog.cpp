@@ -96,9 +96,9 @@ void GunSonuDialog::build_lists() {
   auto* tabs = new QTabWidget(this);
   table_ = new QTreeWidget(tabs);
   configure_tree(theme_, table_);
-  set_tree_columns(table_, {{QStringLiteral("Durum"), 170},
+  set_tree_columns(table_, {{QStringLiteral("Durum"), 165},
                             {QStringLiteral("BLKODU"), 70},
-                            {QStringLiteral("Tarih"), 130},
+                            {QStringLiteral("Tarih"), 115},
                             {QStringLiteral("Şube"), 60},
                             {QStringLiteral("Kaydeden"), 80},
                             {QStringLiteral("Cari"), 160, true},
@@ -106,7 +106,7 @@ void GunSonuDialog::build_lists() {
                             {QStringLiteral("Fatura"), 85, false, Qt::AlignRight},
                             {QStringLiteral("Fark"), 70, false, Qt::AlignRight},
                             {QStringLiteral("Faturalar"), 120},
-                            {QStringLiteral("Açıklama"), 260, true}});
+                            {QStringLiteral("Açıklama"), 240, true}});
   connect(table_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { _open_row(table_->indexOfTopLevelItem(item)); });
   totals_ = new QTreeWidget(tabs);
@@ -154,6 +154,8 @@ void GunSonuDialog::_fill() {
     for (int c : {kGsSatis, kGsFatura, kGsFark}) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     const QColor fill(color_hex(rows_[i]->dikkat ? Color::danger_bg : (i % 2 == 0 ? Color::surface : Color::tree_alt)));
     for (int c = 0; c < kGsColumnCount; ++c) item->setBackground(c, fill);
+    // Prose and lists of invoices outgrow their columns: the whole text on hover.
+    for (int c : {kGsCari, kGsFaturalar, kGsAciklama}) item->setToolTip(c, item->text(c));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/gunsonu/gunsonu_rows.h"
 
 #include "util/numbers.h"
+#include "util/time_text.h"
 
 namespace qorvel::ui {
 
@@ -37,7 +38,7 @@ std::vector<const report::SaleReport*> gunsonu_filtered(const report::GunSonu& g
 QStringList gunsonu_cells(const report::SaleReport& r) {
   QStringList cells;
   cells << QString::fromUtf8(report::state_text(r.state)) + (r.dikkat ? QStringLiteral("  ⚠") : QString())
-        << QString::number(r.blkodu) << QString::fromStdString(r.tarih) << QString::fromStdString(r.sube)
+        << QString::number(r.blkodu) << QString::fromStdString(util::display_timestamp(r.tarih)) << QString::fromStdString(r.sube)
         << QString::fromStdString(r.kaydeden)
         << QString::fromStdString(r.unvani.empty() ? r.carikodu : r.carikodu + " " + r.unvani) << money(r.satis_toplam)
         << money(r.fatura_toplam) << money(r.fark) << invoices(r) << QString::fromStdString(r.aciklama);
