@@ -64,6 +64,7 @@ class FaturalarDialog : public QDialog {
   // The clients, or absent after their error box.
   std::unique_ptr<db::ErpClient> erp_client_or_box();
   std::unique_ptr<db::ErpClient> undo_client_or_box();
+  std::unique_ptr<db::BeklemeClient> bekleme_client_or_box();
   // Archive copies (newest per sale) of the sales of the undone invoices
   // among `kept` that are no longer pending.
   std::vector<archive::ArchivedRecord> restorable_sales(const std::vector<archive::InvoiceTrail>& kept,

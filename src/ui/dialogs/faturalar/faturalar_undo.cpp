@@ -32,6 +32,15 @@ std::unique_ptr<db::ErpClient> FaturalarDialog::undo_client_or_box() {
   return std::move(erp.client);
 }
 
+std::unique_ptr<db::BeklemeClient> FaturalarDialog::bekleme_client_or_box() {
+  try {
+    return deps_.bekleme_client(cfg_, dbf_);
+  } catch (const std::exception& e) {
+    prompter_.error(this, QStringLiteral("Bağlantı"), QStringLiteral("Bekleme DB bağlantısı: ") + qs(e.what()));
+    return nullptr;
+  }
+}
+
 void FaturalarDialog::_undo() {
   const auto selected = selected_trails();
   if (selected.empty()) {
@@ -52,13 +61,8 @@ void FaturalarDialog::_undo() {
   if (!prompter_.ask_yes_no(this, QStringLiteral("Geri al"), question)) return;
   std::unique_ptr<db::ErpClient> erp = undo_client_or_box();
   if (!erp) return;
-  std::unique_ptr<db::BeklemeClient> bekleme;
-  try {
-    bekleme = deps_.bekleme_client(cfg_, dbf_);
-  } catch (const std::exception& e) {
-    prompter_.error(this, QStringLiteral("Bağlantı"), QStringLiteral("Bekleme DB bağlantısı: ") + qs(e.what()));
-    return;
-  }
+  std::unique_ptr<db::BeklemeClient> bekleme = bekleme_client_or_box();
+  if (!bekleme) return;
   const invoice::UndoOutcome outcome = invoice::undo_trails(*erp, *bekleme, store_, kept);
   const std::vector<archive::ArchivedRecord> copies = restorable_sales(kept, *bekleme);
   // Nothing stays attached while a box waits for the clerk.
@@ -99,13 +103,8 @@ std::vector<archive::ArchivedRecord> FaturalarDialog::restorable_sales(const std
 }
 
 void FaturalarDialog::restore_sales(const std::vector<archive::ArchivedRecord>& copies) {
-  std::unique_ptr<db::BeklemeClient> bekleme;
-  try {
-    bekleme = deps_.bekleme_client(cfg_, dbf_);
-  } catch (const std::exception& e) {
-    prompter_.error(this, QStringLiteral("Bağlantı"), QStringLiteral("Bekleme DB bağlantısı: ") + qs(e.what()));
-    return;
-  }
+  std::unique_ptr<db::BeklemeClient> bekleme = bekleme_client_or_box();
+  if (!bekleme) return;
   const db::RestoreReport report = db::restore_archived(*bekleme, archive::DeletedArchive(deps_.folders), copies);
   bekleme.reset();
   changed();
