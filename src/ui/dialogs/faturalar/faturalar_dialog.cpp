@@ -106,7 +106,7 @@ FaturalarDialog::FaturalarDialog(const Theme& theme, Prompter& prompter, QWidget
   select_first_on_arrow(table_);
   select_first_on_arrow(months_);
   const int need = layout()->minimumSize().width();  // every toolbar button whole
-  place_window(theme, this, std::max(1020, need), 620, std::max(720, need), 420);
+  place_window(theme, this, std::max(1120, need), 620, std::max(720, need), 420);
   _refresh();
 }
 

@@ -18,7 +18,7 @@ const std::vector<TreeColumn>& trail_columns() {
       {QStringLiteral("Cari"), 90},
       {QStringLiteral("Ünvan"), 200, true},
       {QStringLiteral("Toplam"), 90, false, Qt::AlignRight},
-      {QStringLiteral("Oluşturma"), 150},
+      {QStringLiteral("Oluşturma"), 130},
       {QStringLiteral("Durum"), 90},
   };
   return columns;
