@@ -32,11 +32,25 @@ std::optional<EngineCause> lock_folder_cause(std::string_view text) {
       "bir klasör verin:"};
 }
 
+// The store's file, the login and the server, as the clerk can check them.
+std::optional<EngineCause> connection_cause(std::string_view text) {
+  if (has(text, "I/O error during \"open\"") && has(text, "No such file or directory"))
+    return EngineCause{"Mağaza dosyası bulunamadı",
+                       "Mağaza veritabanı dosyası bulunamadı; Ayarlar'daki dosya yolunu denetleyin:"};
+  if (has(text, "user name and password are not defined"))
+    return EngineCause{"Kullanıcı adı veya parola yanlış",
+                       "Veritabanı kullanıcı adı veya parolası kabul edilmedi; Ayarlar'dan denetleyin:"};
+  if (has(text, "Unable to complete network request to host"))
+    return EngineCause{"Sunucuya ulaşılamadı",
+                       "Veritabanı sunucusuna ulaşılamadı; sunucu adını, bağlantı noktasını ve ağı denetleyin:"};
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<EngineCause> engine_error_cause(std::string_view engine_text) {
   using Rule = std::optional<EngineCause> (*)(std::string_view);
-  for (Rule rule : {configuration_cause, lock_folder_cause})
+  for (Rule rule : {configuration_cause, lock_folder_cause, connection_cause})
     if (auto known = rule(engine_text)) return known;
   return std::nullopt;
 }

@@ -20,7 +20,7 @@ using testing::FbTestDb;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-TEST(EngineErrorCause, NamesConfigurationAndLockFolderFaultsOnly) {
+TEST(EngineErrorCause, NamesTheCausesAClerkCanCheck) {
   struct Case {
     const char* text;
     const char* cause;
@@ -37,8 +37,13 @@ TEST(EngineErrorCause, NamesConfigurationAndLockFolderFaultsOnly) {
              "Firebird kilit klasörü hatası"},
         Case{"I/O error during \"open\" operation for file \"/srv/x.fdb\"\nNo such file or "
              "directory",
-             ""},
-        Case{"Your user name and password are not defined.", ""}, Case{"", ""}}) {
+             "Mağaza dosyası bulunamadı"},
+        Case{"Your user name and password are not defined. Ask your database administrator",
+             "Kullanıcı adı veya parola yanlış"},
+        Case{"Unable to complete network request to host \"srv\".\nFailed to establish a connection.",
+             "Sunucuya ulaşılamadı"},
+        Case{"I/O error during \"read\" operation for file \"/srv/x.fdb\"", ""},
+        Case{"", ""}}) {
     const auto known = engine_error_cause(c.text);
     EXPECT_EQ(known ? known->cause : "", c.cause) << c.text;
   }

@@ -335,7 +335,7 @@ TEST_F(ListWindowTest, BrokenConnectionFallsBackToDemoRows) {
   auto app = open(store_->settings_json("sube", false, {{"database", bad}}));
   EXPECT_TRUE(app->demo_mode());
   EXPECT_TRUE(app->demo_check()->isChecked());
-  EXPECT_EQ(status(*app), "Bağlantı hatası — demo gösteriliyor");
+  EXPECT_EQ(status(*app), "Mağaza dosyası bulunamadı — demo gösteriliyor");
   EXPECT_EQ(app->rows().size(), 3u);
   const auto boxes = prompter.messages();
   ASSERT_EQ(boxes.size(), 1u);
@@ -348,7 +348,8 @@ TEST_F(ListWindowTest, BrokenConnectionFallsBackToDemoRows) {
   EXPECT_EQ(lines[2], "Ayar dosyası:");
   EXPECT_EQ(lines[3], qs(settings.settings_file().string()));
   EXPECT_EQ(lines[4], "");
-  EXPECT_EQ(lines[5], "Firebird veritabanı hatası:");  // Turkish first, then the engine's text
+  // The cause in Turkish first, then the engine's text.
+  EXPECT_EQ(lines[5], "Mağaza veritabanı dosyası bulunamadı; Ayarlar'daki dosya yolunu denetleyin:");
   EXPECT_FALSE(lines[6].isEmpty());
   EXPECT_TRUE(boxes[0].text.contains(qs(bad)));
   EXPECT_EQ(lines[lines.size() - 2], "");
