@@ -1,5 +1,8 @@
 #include "db/engine_errors.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace qorvel::db {
 
 namespace {
@@ -34,7 +37,10 @@ std::optional<EngineCause> lock_folder_cause(std::string_view text) {
 
 // The store's file, the login and the server, as the clerk can check them.
 std::optional<EngineCause> connection_cause(std::string_view text) {
-  if (has(text, "I/O error during \"open\"") && has(text, "No such file or directory"))
+  // The system's own words for a missing file follow the locale the engine
+  // spoke in: the English ones, or the user's (Turkish on a store machine).
+  const bool missing = has(text, "No such file or directory") || has(text, std::strerror(ENOENT));
+  if (has(text, "I/O error during \"open\"") && missing)
     return EngineCause{"Mağaza dosyası bulunamadı",
                        "Mağaza veritabanı dosyası bulunamadı; Ayarlar'daki dosya yolunu denetleyin:"};
   if (has(text, "user name and password are not defined"))

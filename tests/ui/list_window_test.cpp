@@ -335,10 +335,10 @@ TEST_F(ListWindowTest, BrokenConnectionFallsBackToDemoRows) {
   auto app = open(store_->settings_json("sube", false, {{"database", bad}}));
   EXPECT_TRUE(app->demo_mode());
   EXPECT_TRUE(app->demo_check()->isChecked());
-  EXPECT_EQ(status(*app), "Mağaza dosyası bulunamadı — demo gösteriliyor");
-  EXPECT_EQ(app->rows().size(), 3u);
   const auto boxes = prompter.messages();
   ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(status(*app), "Mağaza dosyası bulunamadı — demo gösteriliyor") << boxes[0].text.toStdString();
+  EXPECT_EQ(app->rows().size(), 3u);
   EXPECT_EQ(boxes[0].kind, MessageKind::warning);
   EXPECT_EQ(boxes[0].title, "Bağlantı");
   const QStringList lines = boxes[0].text.split('\n');
