@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -136,12 +135,7 @@ TEST(QorvelCli, ExitCodesTellASchedulerWhatHappened) {
   EXPECT_EQ(invoices_of(s, 1), 1);
 }
 
-std::string today() {
-  const util::LocalTime t = util::system_clock().now();
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.year, t.month, t.day);
-  return buf;
-}
+std::string today() { return util::iso_date(util::system_clock().now()); }
 
 TEST(QorvelCli, GunsonuExitCodeSaysWhetherTheDayNeedsAttention) {
   CliStore s;

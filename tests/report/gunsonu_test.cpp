@@ -3,7 +3,6 @@
 // reconciled and checked against sums the test takes from the database itself.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -28,12 +27,7 @@ using transfer::testing::TransferStore;
 
 const std::optional<std::string> kKasa("MERKEZ KASA");
 
-std::string today() {
-  const util::LocalTime t = util::system_clock().now();
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.year, t.month, t.day);
-  return buf;
-}
+std::string today() { return util::iso_date(util::system_clock().now()); }
 
 // The program's client whose removals fail after the invoice committed, as
 // when the program dies before the removal.
