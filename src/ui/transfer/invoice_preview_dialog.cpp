@@ -244,6 +244,7 @@ void InvoicePreviewDialog::build_footer(QVBoxLayout* col) {
 void InvoicePreviewDialog::replace_paper(QWidget* paper) {
   if (paper_) {
     paper_slot_->removeWidget(paper_);
+    paper_->hide();  // at once: the deletion waits for the event loop, and both pages would show
     paper_->deleteLater();
   }
   paper_ = paper;
