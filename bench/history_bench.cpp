@@ -104,20 +104,25 @@ void invoices() {
 
 // What the number lock adds to a single invoice: the number taken under the
 // lock (guessing the last invoice's number, as the service does) against the
-// number read alone, each in a transaction of its own on the service's
-// client, as a share of the whole invoice, on both stores.
+// number read alone, as a share of the whole invoice, on both stores. Each
+// case runs in a transaction that writes and commits, as the invoice's does,
+// so the end of a writing transaction and the preparing of statements a run
+// keeps are paid alike on both sides and only the lock's own work remains.
 void number_lock_share() {
   for (const auto& [label, size] : {std::pair{"small", kSmall}, std::pair{"grown", kGrown}}) {
     InvoiceStore store(size);
     auto con = db::open_firebird(store.copy.params());
     db::ErpClient& client = store.service->client();
-    auto read = [&] {
-      invoice::next_fatura_no(client, *con, "GR0001");
-      con->rollback();
+    auto in_writing_transaction = [&](auto&& work) {
+      con->execute("UPDATE CARI SET CARIKODU = CARIKODU WHERE BLKODU = ?", {db::Value(store.customer.blcrkodu)});
+      work();
+      con->commit();
     };
+    auto read = [&] { in_writing_transaction([&] { invoice::next_fatura_no(client, *con, "GR0001"); }); };
     auto taken = [&] {
-      invoice::take_fatura_no(client, *con, "GR0001", "BLKODU 0", invoice::kNumberPatience, store.last_number);
-      con->rollback();
+      in_writing_transaction([&] {
+        invoice::take_fatura_no(client, *con, "GR0001", "BLKODU 0", invoice::kNumberPatience, store.last_number);
+      });
     };
     for (int i = 0; i < 2; ++i) store.one_invoice(), read(), taken();  // warm caches
     auto m = bench::interleaved_medians(
