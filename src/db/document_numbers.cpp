@@ -1,6 +1,7 @@
 // The highest stored document number of a literal prefix followed only by
 // digits, read through the number column's index.
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,45 +65,46 @@ bool greater(const Candidate& a, const Candidate& b) {
   return a.significant > b.significant;
 }
 
-// The prefix's numbers, longest first, then highest: the first all-digit row
-// of a width is the highest of that width; narrower widths matter only while
-// leading zeros leave them a chance, and then each gets one more read.
+// Whether a stored text begins with the prefix as the engine compares it:
+// exactly on Firebird, letter case ignored on SQL Server.
+bool has_prefix(const ErpClient& client, const std::string& text, const std::string& prefix, size_t prefix_chars) {
+  const std::string head = util::utf8_left(text, prefix_chars);
+  return client.is_firebird() ? head == prefix : util::casefold_equal(head, prefix);
+}
+
+// The prefix's numbers in the order of the column's index, a batch at a
+// time: the read holds one batch, never the prefix's every number, and a
+// connection that stops between statements stops it there. Each batch starts
+// right after the last number read, through the index alone (a prefix
+// condition beside it makes the engine walk from the prefix's start again).
 // No index knows lengths: a wider number can sit right after any narrower one
-// ("GR123450" after "GR12345"), so ruling it out visits every row of the
-// prefix, and successor probes per width would each walk the whole range.
+// ("GR123450" after "GR12345"), so the highest is only known once every row
+// was seen. Rows of one number are passed together, whatever their count.
+constexpr int kScanBatch = 2048;
+
 std::optional<Candidate> scan_prefix(Connection& con, const ErpClient& client, const std::string& column,
-                                     const std::string& table, const std::string& range, const Params& params,
-                                     size_t prefix_chars) {
+                                     const std::string& table, const std::string& prefix) {
+  const size_t prefix_chars = util::utf8_length(prefix);
+  // Digits after the prefix sort between "0" and "99…9" in any collation.
+  Params range{Value(prefix), Value(prefix + std::string(kNumberWidth - prefix_chars, '9'))};
+  // SQL Server merges its literal prefix into the same index range.
+  const std::string literal = client.is_firebird() ? "" : " AND " + client.sql_starts_with(column, prefix, range);
+  std::unique_ptr<Statement> batch =
+      con.prepare("SELECT " + client.sql_first(kScanBatch) + " " + column + " FROM " + table + " WHERE " + column +
+                  " > ? AND " + column + " <= ?" + literal + " ORDER BY " + column);
   std::optional<Candidate> best;
-  size_t max_width = kNumberWidth - prefix_chars;
-  int limit = 16;
-  while (!best || max_width >= best->significant.size()) {
-    Params with_width = params;
-    with_width.emplace_back(static_cast<int64_t>(max_width + prefix_chars));
-    ResultSet rs = con.execute("SELECT " + client.sql_first(limit) + " " + column + " FROM " + table + " WHERE " +
-                                   range + " AND " + client.sql_length(column) + " <= ? ORDER BY " +
-                                   client.sql_length(column) + " DESC, " + column + " DESC",
-                               with_width);
-    std::optional<size_t> next_width;
-    for (const std::string& row : trimmed_first_column(rs)) {
-      const size_t chars = util::utf8_length(row);
-      const size_t width = chars > prefix_chars ? chars - prefix_chars : 0;
-      if (best && width < best->significant.size()) return best;
-      std::optional<Candidate> c = candidate(row, prefix_chars);
-      if (!c) continue;  // letters after the digits: another prefix's number
-      if (!best || greater(*c, *best)) best = c;
-      next_width = width - 1;
-      break;
+  for (;;) {
+    const ResultSet rs = batch->execute(range);
+    for (const Row& row : rs.rows) {
+      if (row.empty() || row[0].is_null()) continue;
+      const std::string text = util::trim(row[0].as_text());
+      if (!has_prefix(client, text, prefix, prefix_chars)) continue;
+      std::optional<Candidate> c = candidate(text, prefix_chars);
+      if (c && (!best || greater(*c, *best))) best = std::move(c);  // else another prefix's number
     }
-    if (next_width) {
-      max_width = *next_width;
-    } else if (rs.rows.size() < static_cast<size_t>(limit)) {
-      break;
-    } else {
-      limit *= 8;  // a run of other numbers: read further
-    }
+    if (rs.rows.size() < static_cast<size_t>(kScanBatch)) return best;
+    range.front() = rs.rows.back().at(0);
   }
-  return best;
 }
 
 // Brings a remembered mark up to `now`: the rows written since it, and the
@@ -129,8 +131,7 @@ bool follow_mark(Connection& con, const ErpClient& client, NumberMarks::Mark& ma
     seen.insert(row.at(0).as_int());
     top = std::max(top, row.at(0).as_int());
     const std::string text = util::trim(row.at(1).as_text());
-    const std::string head = util::utf8_left(text, prefix_chars);
-    if (client.is_firebird() ? head != prefix : !util::casefold_equal(head, prefix)) continue;
+    if (!has_prefix(client, text, prefix, prefix_chars)) continue;
     std::optional<Candidate> c = candidate(text, prefix_chars);
     if (c && (!best || greater(*c, *best))) best = c;
   }
@@ -171,19 +172,13 @@ std::optional<std::string> ErpClient::highest_document_number(Connection& con, c
     }
     memory_->numbers.drop(mark_key);  // read the prefix again
   }
-  // Prefix taken literally; digits after it sort between "0" and "99…9" in any
-  // collation, which keeps longer prefixes ("GRE…" beside "GR") out of the read.
-  Params params;
-  const std::string range = sql_starts_with(column, p, params) + " AND " + column + " >= ? AND " + column + " <= ?";
-  params.emplace_back(p + "0");
-  params.emplace_back(p + std::string(kNumberWidth - prefix_chars, '9'));
   // The key mark and the keys just below it first: a row written meanwhile is
   // then read again, never lost.
   NumberMarks::Mark mark;
   mark.high_key = key_mark(con, table, sequence);
   mark.top_key = mark.high_key;
   const auto unseen = keys_without_rows(con, table, mark.high_key - kInFlightKeys, mark.high_key, kMaxUnseen);
-  std::optional<Candidate> best = scan_prefix(con, *this, column, table, range, params, prefix_chars);
+  std::optional<Candidate> best = scan_prefix(con, *this, column, table, p);
   if (!best) return std::nullopt;  // nothing to remember: the next read of the prefix is as short
   mark.number = best->text;
   mark.unseen = unseen.value_or(std::vector<int64_t>{});

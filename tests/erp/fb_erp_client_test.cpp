@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "erp_fixture.h"
 #include "invoice/evrak.h"
@@ -69,6 +70,9 @@ TEST_F(FbErpClientTest, NextInvoiceNumberIsTheHighestOfTheLiteralPrefixPlusOne) 
       {"_ in the prefix is itself", {"A_B0005", "AXB0099"}, {}, "A_B0001", "A_B0006"},
       {"% in the prefix is itself", {"A%B0003", "AZZB0099", "A%0099"}, {}, "A%B0001", "A%B0004"},
       {"no trailing digits", {"FATURA9"}, {}, "FATURA", "FATURA"},
+      {"read over several batches", joined({numbered_run("GR%05d", 1, 5000), {"GR9"}}), {}, "GR0001", "GR5001"},
+      {"one number on more rows than a batch", {"GR0004"}, joined({std::vector<std::string>(2100, "GR0005"), {"GR0006"}}),
+       "GR0001", "GR0007"},
   };
   auto c = client();
   for (const NumberCase& tc : cases) {
@@ -230,7 +234,11 @@ TEST_F(FbErpClientTest, NumbersWarmedInTheBackgroundLeaveTheFirstCommandOnlyTheR
     c->share_memory(memory, "store");
     return c;
   };
-  { invoice::NumberWarmup warm(sharing, {"SW0001", "", "  "}); }  // waits for its thread
+  {
+    invoice::NumberWarmup warm(sharing, {"SW0001", "", "  "});
+    warm.wait();
+    EXPECT_TRUE(warm.completed());
+  }
   StatementLog log;
   auto c = sharing();
   RecordingConnection con(open(), log);
@@ -243,6 +251,80 @@ TEST_F(FbErpClientTest, NumbersWarmedInTheBackgroundLeaveTheFirstCommandOnlyTheR
   { invoice::NumberWarmup none([] { return std::unique_ptr<db::ErpClient>(); }, {"SW0001"}); }
   exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SW'");
   exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'SW'");
+}
+
+// Holds the first batch read of a number prefix until told to go on, and
+// counts the batch reads that reach the engine.
+class HoldingConnection : public db::Connection {
+ public:
+  struct Gate {
+    std::atomic<bool> reading{false};
+    std::atomic<bool> go_on{false};
+    std::atomic<int> batches{0};
+  };
+  HoldingConnection(std::unique_ptr<db::Connection> inner, Gate& gate) : inner_(std::move(inner)), gate_(gate) {}
+  std::unique_ptr<db::Statement> prepare(const std::string& sql) override {
+    struct Held : db::Statement {
+      std::unique_ptr<db::Statement> st;
+      bool batch = false;
+      Gate* gate = nullptr;
+      db::ResultSet execute(const db::Params& p) override {
+        if (batch && gate->batches++ == 0) {
+          gate->reading = true;
+          gate->reading.notify_all();
+          gate->go_on.wait(false);
+        }
+        return st->execute(p);
+      }
+    };
+    auto h = std::make_unique<Held>();
+    h->st = inner_->prepare(sql);
+    h->batch = sql.find("ORDER BY FATURA_NO") != std::string::npos;
+    h->gate = &gate_;
+    return h;
+  }
+  void commit() override { inner_->commit(); }
+  void rollback() override { inner_->rollback(); }
+  void close() override { inner_->close(); }
+
+ private:
+  std::unique_ptr<db::Connection> inner_;
+  Gate& gate_;
+};
+
+TEST_F(FbErpClientTest, ClosingDuringTheWarmUpStopsTheReadAfterTheBatchInHand) {
+  exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 12000) DO BEGIN "
+       "INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'SC' || LPAD(:I, 5, '0')); "
+       "I = I + 1; END END");
+  auto memory = std::make_shared<db::ErpMemory>();
+  HoldingConnection::Gate gate;
+  auto holding = [&] {
+    auto c = std::make_unique<db::FirebirdErpClient>(
+        [&gate] { return std::make_unique<HoldingConnection>(open(), gate); });
+    c->share_memory(memory, "store");
+    return c;
+  };
+  auto warm = std::make_unique<invoice::NumberWarmup>(holding, std::vector<std::string>{"SC00001"});
+  gate.reading.wait(false);
+  EXPECT_FALSE(warm->finished());
+  gate.go_on = true;  // the batch in hand ends while the window closes
+  gate.go_on.notify_all();
+  warm.reset();
+  EXPECT_EQ(gate.batches.load(), 1) << "no batch read after the close";
+  // Nothing half-read is remembered: the next command reads the prefix itself.
+  StatementLog log;
+  auto c = std::make_unique<db::FirebirdErpClient>(client());
+  c->share_memory(memory, "store");
+  RecordingConnection con(open(), log);
+  EXPECT_EQ(invoice::next_fatura_no(*c, con, "SC00001"), "SC12001");
+  EXPECT_GT(log.count_containing("ORDER BY"), 0u);
+  // The warm-up's attachment is gone: only this one remains.
+  EXPECT_EQ(con.execute("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                        "AND MON$SYSTEM_FLAG = 0")
+                .rows.at(0).at(0).as_int(),
+            0);
+  con.close();
+  exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SC'");
 }
 
 TEST_F(FbErpClientTest, SequencesDrawFromGenerators) {

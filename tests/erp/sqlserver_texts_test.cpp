@@ -112,13 +112,14 @@ TEST(SqlServerTexts, DocumentNumbersReadOnlyTheLiteralPrefixThroughARange) {
   c.collect_document_numbers(con, "G[_");
   // Per table: the key mark, the keys just below it, the prefix's numbers.
   ASSERT_EQ(c.log.size(), 6u);
-  const std::string range = "FATURA_NO LIKE ? ESCAPE '!' AND FATURA_NO >= ? AND FATURA_NO <= ?";
   EXPECT_EQ(c.log[0].first, "SELECT MAX(BLKODU) FROM [ERP9]..FATURA");
   EXPECT_EQ(c.log[1].first, "SELECT BLKODU FROM [ERP9]..FATURA WHERE BLKODU > ? AND BLKODU <= ?");
-  EXPECT_EQ(c.log[2].first, "SELECT TOP 16 FATURA_NO FROM [ERP9]..FATURA WHERE " + range +
-                                " AND LEN(FATURA_NO) <= ? ORDER BY LEN(FATURA_NO) DESC, FATURA_NO DESC");
-  EXPECT_EQ(c.log[2].second, (db::Params{"G![!_%", "G[_0", "G[_" + std::string(17, '9'), 20}));
-  EXPECT_NE(c.log[5].first.find("FROM [ERP21]..STOKHR WHERE EVRAK_NO LIKE ? ESCAPE '!'"), std::string::npos);
+  // A batch at a time, each after the last number read.
+  EXPECT_EQ(c.log[2].first, "SELECT TOP 2048 FATURA_NO FROM [ERP9]..FATURA WHERE FATURA_NO > ? AND FATURA_NO <= ? "
+                            "AND FATURA_NO LIKE ? ESCAPE '!' ORDER BY FATURA_NO");
+  EXPECT_EQ(c.log[2].second, (db::Params{"G[_", "G[_" + std::string(17, '9'), "G![!_%"}));
+  EXPECT_NE(c.log[5].first.find("FROM [ERP21]..STOKHR WHERE EVRAK_NO > ? AND EVRAK_NO <= ? AND EVRAK_NO LIKE ? ESCAPE '!'"),
+            std::string::npos);
   c.log.clear();
   EXPECT_FALSE(c.document_number_stored(con, " G[_0002 "));
   ASSERT_EQ(c.log.size(), 2u);
@@ -143,7 +144,7 @@ TEST(SqlServerTexts, TheNextNumberIsLockedWhereItWouldBeStored) {
   EXPECT_EQ(c.log[lock].second, (db::Params{"GR0002"}));
   // Read before the lock, to know the number, and again under it.
   EXPECT_EQ(std::count_if(c.log.begin(), c.log.begin() + static_cast<long>(lock),
-                          [](const auto& e) { return e.first.find("TOP 16 FATURA_NO") != std::string::npos; }),
+                          [](const auto& e) { return e.first.find("TOP 2048 FATURA_NO") != std::string::npos; }),
             1);
   EXPECT_TRUE(std::any_of(c.log.begin() + static_cast<long>(lock), c.log.end(),
                           [](const auto& e) { return e.first.find("FATURA WHERE FATURA_NO = ?") != std::string::npos &&

@@ -100,6 +100,9 @@ class TransferController : public QObject {
   std::unique_ptr<db::ErpClient> _erp_client_or_raise();
   // Makes the ERP client of the active source, sharing the window's memory.
   std::function<std::unique_ptr<db::ErpClient>()> erp_client_maker() const;
+  // The background read of the number templates; null before it starts or
+  // when the window reads none.
+  const invoice::NumberWarmup* number_warmup() const { return number_warmup_.get(); }
   void _run_invoice_batch(const std::vector<db::BeklemeRow>& rows,
                           const std::vector<std::string>& skipped,
                           const std::optional<std::string>& kasa, bool kapali);
