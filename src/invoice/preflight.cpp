@@ -33,12 +33,21 @@ std::string refusal(const std::string& reason) { return std::string(kRefusalMark
 
 }  // namespace
 
+namespace {
+
 std::vector<std::string> value_warnings(const std::vector<parser::BeklemeProduct>& products,
-                                        std::optional<std::string_view> genel_blob) {
+                                        const FaturaTotals& totals) {
   std::vector<std::string> out;
-  if (auto problem = value_problem(products, invoice_totals(products, genel_blob))) out.push_back(refusal(*problem));
+  if (auto problem = value_problem(products, totals)) out.push_back(refusal(*problem));
   for (auto& w : negative_quantity_warnings(products)) out.push_back(std::move(w));
   return out;
+}
+
+}  // namespace
+
+std::vector<std::string> value_warnings(const std::vector<parser::BeklemeProduct>& products,
+                                        std::optional<std::string_view> genel_blob) {
+  return value_warnings(products, invoice_totals(products, genel_blob));
 }
 
 Preflight::Preflight(db::ErpClient& client, db::Connection& con, const config::AppConfig& settings)
@@ -48,13 +57,14 @@ std::vector<std::string> Preflight::warnings(const PreflightDraft& draft) {
   std::vector<std::string> out;
   if (draft.records.empty() || !draft.products) return out;
   const db::BeklemeRow& primary = *draft.records.front();
-  out = value_warnings(*draft.products, primary.genel_blob);
+  // The totals once: pricing every line is the costliest of the draft's own checks.
+  const FaturaTotals totals = invoice_totals(*draft.products, primary.genel_blob);
+  out = value_warnings(*draft.products, totals);
   if (draft.full_transfer) {
     double record_total = 0.0;
     for (const db::BeklemeRow* r : draft.records) record_total += r->toplam;
     if (draft.record_total) record_total = *draft.record_total;
-    const double total = invoice_totals(*draft.products, primary.genel_blob).toplam_genel_kpb;
-    if (auto w = total_warning(total, record_total)) out.push_back(*w);
+    if (auto w = total_warning(totals.toplam_genel_kpb, record_total)) out.push_back(*w);
   }
   for (const auto& p : *draft.products)
     if (auto w = product_warning(p)) out.push_back(*w);
