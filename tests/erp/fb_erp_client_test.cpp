@@ -9,6 +9,7 @@
 #include "invoice/evrak.h"
 #include "invoice/number_warmup.h"
 #include "recording_connection.h"
+#include "support/hooked_connection.h"
 #include "util/errors.h"
 
 namespace qorvel::erptest {
@@ -253,64 +254,34 @@ TEST_F(FbErpClientTest, NumbersWarmedInTheBackgroundLeaveTheFirstCommandOnlyTheR
   exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'SW'");
 }
 
-// Holds the first batch read of a number prefix until told to go on, and
-// counts the batch reads that reach the engine.
-class HoldingConnection : public db::Connection {
- public:
-  struct Gate {
-    std::atomic<bool> reading{false};
-    std::atomic<bool> go_on{false};
-    std::atomic<int> batches{0};
-  };
-  HoldingConnection(std::unique_ptr<db::Connection> inner, Gate& gate) : inner_(std::move(inner)), gate_(gate) {}
-  std::unique_ptr<db::Statement> prepare(const std::string& sql) override {
-    struct Held : db::Statement {
-      std::unique_ptr<db::Statement> st;
-      bool batch = false;
-      Gate* gate = nullptr;
-      db::ResultSet execute(const db::Params& p) override {
-        if (batch && gate->batches++ == 0) {
-          gate->reading = true;
-          gate->reading.notify_all();
-          gate->go_on.wait(false);
-        }
-        return st->execute(p);
-      }
-    };
-    auto h = std::make_unique<Held>();
-    h->st = inner_->prepare(sql);
-    h->batch = sql.find("ORDER BY FATURA_NO") != std::string::npos;
-    h->gate = &gate_;
-    return h;
-  }
-  void commit() override { inner_->commit(); }
-  void rollback() override { inner_->rollback(); }
-  void close() override { inner_->close(); }
-
- private:
-  std::unique_ptr<db::Connection> inner_;
-  Gate& gate_;
-};
-
 TEST_F(FbErpClientTest, ClosingDuringTheWarmUpStopsTheReadAfterTheBatchInHand) {
   exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 12000) DO BEGIN "
        "INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'SC' || LPAD(:I, 5, '0')); "
        "I = I + 1; END END");
   auto memory = std::make_shared<db::ErpMemory>();
-  HoldingConnection::Gate gate;
+  // The first batch is held until the window closes; every batch is logged.
+  std::atomic<bool> reading{false}, closing{false};
+  StatementLog batches;
+  auto hold = [&] {
+    reading = true;
+    reading.notify_all();
+    closing.wait(false);
+  };
   auto holding = [&] {
-    auto c = std::make_unique<db::FirebirdErpClient>(
-        [&gate] { return std::make_unique<HoldingConnection>(open(), gate); });
+    auto c = std::make_unique<db::FirebirdErpClient>([&] {
+      return std::make_unique<qorvel::testing::HookedConnection>(std::make_unique<RecordingConnection>(open(), batches),
+                                                                 "SELECT FIRST 2048 FATURA_NO", hold);
+    });
     c->share_memory(memory, "store");
     return c;
   };
   auto warm = std::make_unique<invoice::NumberWarmup>(holding, std::vector<std::string>{"SC00001"});
-  gate.reading.wait(false);
+  reading.wait(false);
   EXPECT_FALSE(warm->finished());
-  gate.go_on = true;  // the batch in hand ends while the window closes
-  gate.go_on.notify_all();
+  closing = true;  // the batch in hand ends while the window closes
+  closing.notify_all();
   warm.reset();
-  EXPECT_EQ(gate.batches.load(), 1) << "no batch read after the close";
+  EXPECT_EQ(batches.count_containing("ORDER BY FATURA_NO"), 1u) << "no batch read after the close";
   // Nothing half-read is remembered: the next command reads the prefix itself.
   StatementLog log;
   auto c = std::make_unique<db::FirebirdErpClient>(client());

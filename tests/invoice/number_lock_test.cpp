@@ -14,11 +14,13 @@
 #include "invoice/number_claim.h"
 #include "invoice/transfer_verify.h"
 #include "invoice_fixture.h"
+#include "support/hooked_connection.h"
 
 namespace qorvel::invoice::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using ::qorvel::testing::HookedConnection;
 
 // Stores an invoice header with a number on `con`, as far as numbering goes.
 void store_number(db::ErpClient& client, db::Connection& con, const std::string& number) {
@@ -107,36 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // "GR" numbers beside a longer prefix that starts the same way
                       Series{"overlapping", "GRE2026000001", "GR0050", "GRE2026000002", "GRE2026000003"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A connection that runs `hook` once, before the first statement whose text
-// starts with `head`.
-class HookedConnection : public db::Connection {
- public:
-  HookedConnection(std::unique_ptr<db::Connection> inner, std::string head, std::function<void()> hook)
-      : inner_(std::move(inner)), head_(std::move(head)), hook_(std::move(hook)) {}
-  std::unique_ptr<db::Statement> prepare(const std::string& sql) override {
-    struct Hooked : db::Statement {
-      std::unique_ptr<db::Statement> st;
-      std::function<void()>* hook;
-      db::ResultSet execute(const db::Params& p) override {
-        if (hook && *hook) std::exchange(*hook, nullptr)();
-        return st->execute(p);
-      }
-    };
-    auto h = std::make_unique<Hooked>();
-    h->st = inner_->prepare(sql);
-    h->hook = sql.rfind(head_, 0) == 0 ? &hook_ : nullptr;
-    return h;
-  }
-  void commit() override { inner_->commit(); }
-  void rollback() override { inner_->rollback(); }
-  void close() override { inner_->close(); }
-
- private:
-  std::unique_ptr<db::Connection> inner_;
-  std::string head_;
-  std::function<void()> hook_;
-};
 
 // Another program that takes no lock stores the same number while the
 // invoice is being written: the invoice sees it before its commit and
