@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -118,6 +122,27 @@ TEST_F(MainWindowTest, NoSettingsFileShowsDemoRowsAndOpensSettings) {
   EXPECT_EQ(app.demo_banner()->text(), "Örnek kayıtlar — mağaza verisi değil");
 
   EXPECT_TRUE(wait_until([&] { return settings_opened == 1; }));
+}
+
+// The demo banner as drawn: its fill is the palette's warning shade and its
+// text reads on it at 4.5:1 or more.
+TEST_F(MainWindowTest, DemoBannerTextReadsOnItsFill) {
+  QorvelApp app(deps());
+  app.commands().set(CommandId::open_settings, [] {});
+  app.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(app.demo_banner()->isVisible());
+  const QImage shot = app.demo_banner()->grab().toImage();
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+  ASSERT_GT(counts.size(), 1u);  // some text is drawn
+  const auto fill = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  EXPECT_EQ(QColor(fill->first), color(Color::warning));
+  double best = 1.0;
+  for (const auto& [rgb, n] : counts) best = std::max(best, contrast_ratio(QColor(rgb), QColor(fill->first)));
+  EXPECT_GE(best, 4.5);
 }
 
 // The build renders the drawn icon; the window carries it instead of the toolkit's default.

@@ -157,18 +157,25 @@ TEST_P(ClippingTest, NoWindowShowsACutText) {
   for (const ClippedText& c : found) ADD_FAILURE() << c;
 }
 
-// The pending list shows every column without a sideways scroll bar.
-TEST_P(ClippingTest, EveryColumnOfThePendingListIsInView) {
+// The pending list and the product list of the shown record each show every
+// column, headings whole, without a sideways scroll bar.
+TEST_P(ClippingTest, EveryColumnOfBothListsIsInView) {
   auto app = open_app();
   for (int i = 0; i < app->tree()->topLevelItemCount(); ++i) {
     if (app->tree()->topLevelItem(i)->text(1) == "1005") app->tree()->setCurrentItem(app->tree()->topLevelItem(i));
   }
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
-  for (QTreeWidget* list : {app->tree()}) {
-    const int last = list->columnCount() - 1;
-    const int right = list->header()->sectionViewportPosition(last) + list->header()->sectionSize(last);
-    EXPECT_LE(right, list->viewport()->width()) << list->headerItem()->text(last).toStdString();
-    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->headerItem()->text(last).toStdString();
+  ASSERT_GT(app->detail().product_tree->topLevelItemCount(), 0);
+  for (QTreeWidget* list : {app->tree(), app->detail().product_tree}) {
+    const std::string name = list->headerItem()->text(2).toStdString();
+    int sum = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+      sum += list->columnWidth(c);
+      EXPECT_GE(list->columnWidth(c), list->header()->sectionSizeHint(c)) << name << " column " << c;
+    }
+    EXPECT_LE(sum, list->viewport()->width()) << name;
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << name;
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << name;
   }
 }
 

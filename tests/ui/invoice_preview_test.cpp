@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QApplication>
 #include <QTreeWidget>
 #include <QTest>
 #include <QWindow>
@@ -246,6 +248,43 @@ TEST(PreviewDialog, ManyDraftsOpenOnTheOverviewAndTheOptionsTakeTheKeyboard) {
   QTest::keyClick(dlg.focusWidget(), Qt::Key_A, Qt::AltModifier);
   EXPECT_FALSE(kapali->isChecked());
   EXPECT_EQ(dlg.current(), 2);
+}
+
+// A wholesale draft: amounts in the millions and a long code; every cell but
+// the description shows whole and no sideways scroll bar is needed.
+TEST(PreviewDialog, LargeAmountsShowWholeInTheirColumns) {
+  test::qt_app();
+  ScriptedPrompter prompter;
+  const char* large =
+      "<[ProductList]>[RecNo1]^BSTOKKODU=8690000012345678^BSTOK_ADI=Endüstriyel Soğutma Ünitesi Kompresörlü"
+      "^BMIKTARI=1250,5^BKDV_ORANI=20^BKPB_KDV_DAHILFY=2500000,456"
+      "[RecNo2]^BSTOKKODU=S2^BMIKTARI=1000^BKDV_ORANI=10^BKPB_KDV_DAHILFY=999999,99</[ProductList]>";
+  for (double scale : {0.82, 1.0}) {
+    SCOPED_TRACE(scale);
+    Theme theme(scale, Extent{1366, 768});
+    InvoicePreviewDialog dlg(theme, prompter, nullptr, {draft(1, large)}, PreviewOptions{});
+    dlg.show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const auto tables = dlg.paper()->findChildren<QTreeWidget*>();
+    ASSERT_EQ(tables.size(), 1);
+    QTreeWidget* t = tables[0];
+    ASSERT_EQ(t->topLevelItemCount(), 2);
+    ASSERT_EQ(t->topLevelItem(0)->text(8), "3.126.250.570,23");  // "Satır"
+    const QFontMetrics metrics(t->font());
+    int sum = 0;
+    for (int c = 0; c < t->columnCount(); ++c) {
+      sum += t->columnWidth(c);
+      if (c == 2) continue;  // the description may elide, with its tool tip
+      for (int r = 0; r < t->topLevelItemCount(); ++r) {
+        const QString text = t->topLevelItem(r)->text(c);
+        EXPECT_EQ(metrics.elidedText(text, Qt::ElideRight, t->columnWidth(c) - 12), text)
+            << t->headerItem()->text(c).toStdString() << " " << text.toStdString();
+      }
+    }
+    EXPECT_LE(sum, t->viewport()->width());
+    EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
+    if (scale < 1.0) dlg.grab().save(QString::fromUtf8(QORVEL_TEST_BINARY_DIR) + "/preview_large_amounts.png");
+  }
 }
 
 }  // namespace

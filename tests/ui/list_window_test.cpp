@@ -195,7 +195,9 @@ TEST_F(ListWindowTest, SmallScreenShowsEveryPendingColumnWhole) {
   QApplication::processEvents();
   QTreeWidget* tree = app->tree();
   for (int i = 0; i < kPendingColumnCount; ++i) {
-    EXPECT_GE(tree->columnWidth(i), pending_columns()[static_cast<size_t>(i)].width) << i;
+    // A name may give up room down to its least width, its texts elided.
+    const ColumnDef& def = pending_columns()[static_cast<size_t>(i)];
+    EXPECT_GE(tree->columnWidth(i), def.least > 0 ? def.least : def.width) << i;
     EXPECT_GE(tree->columnWidth(i), tree->header()->sectionSizeHint(i)) << i;  // heading whole
   }
   EXPECT_LE(tree->header()->length(), tree->viewport()->width());  // no column out of sight

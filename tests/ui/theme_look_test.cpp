@@ -149,6 +149,23 @@ TEST_F(ThemeLookTest, TextOnColouredFillsReadsAtFourAndAHalfToOne) {
     EXPECT_GE(contrast_ratio(p.text, p.fill), 4.5) << p.where << ": " << color_hex(p.text) << " on " << color_hex(p.fill);
 }
 
+TEST(ColumnFit, ShortRoomIsTakenFromColumnsAboveTheirLeastOnly) {
+  struct Case {
+    int room;
+    std::vector<int> widths;
+  };
+  const std::vector<int> bases{36, 78, 150, 88, 120};
+  const std::vector<int> leasts{36, 78, 90, 88, 100};  // two names give up 60 and 20
+  const std::vector<bool> stretch{false, true, true, true, true};
+  for (const Case& c : {Case{472, {36, 78, 150, 88, 120}},   // exactly the bases
+                        Case{452, {36, 78, 135, 88, 115}},   // 20 short: 15 and 5
+                        Case{392, {36, 78, 90, 88, 100}},    // at the leasts
+                        Case{300, {36, 78, 90, 88, 100}}}) {  // less: the leasts, scrolled
+    EXPECT_EQ(fit_column_widths(bases, stretch, c.room, leasts), c.widths) << c.room;
+  }
+  EXPECT_EQ(fit_column_widths(bases, stretch, 300), bases);  // no leasts: none shrinks
+}
+
 TEST(ColumnFit, ExtraRoomGoesToStretchingColumnsOnly) {
   struct Case {
     int room;

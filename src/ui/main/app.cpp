@@ -201,12 +201,14 @@ void QorvelApp::showEvent(QShowEvent* event) {
 void QorvelApp::balance_panes() {
   const int width = split_->width();
   if (width <= 200) return;
-  int left = std::max(320, width * 38 / 100);
-  // Room for every column of the pending list, while the detail pane keeps 36 %.
-  const int list_extra = split_->widget(0)->width() - tree_->viewport()->width();
-  const int list_needs = tree_columns_min_width(tree_) + std::max(0, list_extra);
-  left = std::max(left, std::min(list_needs, width * 64 / 100));
-  split_->setSizes({left, std::max(0, width - left - split_->handleWidth())});
+  const int room = width - split_->handleWidth();
+  QWidget* list_pane = split_->widget(0);
+  const int detail_least = tree_room_needed(detail_->product_tree, split_->widget(1));
+  int left = std::max({320, width * 38 / 100, tree_room_needed(tree_, list_pane)});
+  // Whole names in the list where the products keep every column in view.
+  left = std::max(left, std::min(tree_room_needed(tree_, list_pane, true), room - detail_least));
+  left = std::min(left, std::max(320, room - detail_least));
+  split_->setSizes({left, std::max(0, room - left)});
 }
 
 void QorvelApp::_schedule_website_version_check() {

@@ -87,7 +87,8 @@ QWidget* QorvelApp::build_panes(QWidget* parent) {
   std::vector<TreeColumn> columns;
   for (const auto& c : pending_columns()) {
     columns.push_back({QString::fromUtf8(c.heading), c.width, !c.fixed,
-                       c.fixed ? Qt::AlignHCenter : c.right_aligned ? Qt::AlignRight : Qt::AlignLeft});
+                       c.fixed ? Qt::AlignHCenter : c.right_aligned ? Qt::AlignRight : Qt::AlignLeft, c.least,
+                       c.fit_content});
   }
   set_tree_columns(tree_, columns);
   make_sortable(tree_, 1);  // the check heading selects all instead

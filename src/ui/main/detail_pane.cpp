@@ -62,15 +62,15 @@ DetailPane build_detail_pane(const Theme& theme, QWidget* parent, CommandTable& 
   const auto center = Qt::AlignHCenter;
   const auto left = Qt::AlignLeft;
   const auto right = Qt::AlignRight;
+  // The name takes the spare room and, on a narrow pane, gives it up first
+  // (cut names show whole on hover); codes and amounts are never cut.
   set_tree_columns(pane.product_tree, {{"☑", 36, false, center},
                                        {"#", 40, false, left},
-                                       // Narrow least widths: on a laptop screen the
-                                       // amounts stay in view; wider screens stretch these.
-                                       {"🏷  Kod / Barkod", 100, true, left},
-                                       {"📦  Stok adı", 150, true, left},
-                                       {"🔢  Miktar", 72, true, right},
-                                       {"%  KDV", 56, true, right},
-                                       {"💰  Tutar", 88, true, right}});
+                                       {"🏷  Kod / Barkod", 100, false, left, 0, true},
+                                       {"📦  Stok adı", 250, true, left, 110},
+                                       {"🔢  Miktar", 72, false, right, 0, true},
+                                       {"%  KDV", 56, false, right, 0, true},
+                                       {"💰  Tutar", 88, false, right, 0, true}});
   pane.product_tree->setMinimumHeight(pane.product_tree->header()->sizeHint().height() +
                                       theme.metrics().product_row_height + 2);
   products.body->addWidget(pane.product_tree, 1);

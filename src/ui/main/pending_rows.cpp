@@ -28,11 +28,12 @@ const std::array<ColumnDef, kPendingColumnCount>& pending_columns() {
   static const std::array<ColumnDef, kPendingColumnCount> columns{{
       {"sec", "☑", 36, true, false},
       {"blkodu", "#  BLKODU", 78, false, false},
-      // Least widths: a laptop screen keeps the detail pane's amounts in view too.
-      {"bekleme_adi", "📝  Bekleme adı", 120, false, false},
+      // Names give up room first on a narrow pane, so that the detail pane's
+      // amounts stay in view too.
+      {"bekleme_adi", "📝  Bekleme adı", 120, false, false, 90},
       {"carikodu", "👤  Cari", 80, false, false},
-      {"unvani", "🏷  Ünvan", 120, false, false},
-      {"toplam", "💰  Toplam", 88, false, true},
+      {"unvani", "🏷  Ünvan", 120, false, false, 90},
+      {"toplam", "💰  Toplam", 88, false, true, 0, true},
       {"sube", "🏢  Şube", 64, false, false},
       {"durum", "📌  Durum", 110, false, false},
   }};

@@ -34,6 +34,8 @@ struct ColumnDef {
   int width;
   bool fixed;
   bool right_aligned;  // else left, or centred for the check column
+  int least = 0;            // a name that gives up room on a narrow pane, elided
+  bool fit_content = false;  // an amount: never cut
 };
 const std::array<ColumnDef, kPendingColumnCount>& pending_columns();
 

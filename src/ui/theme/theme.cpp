@@ -111,10 +111,12 @@ QString Theme::style_sheet() const {
            .arg(m.product_row_height);
   s += QStringLiteral("QTreeView::item:selected { background: %1; color: %2; }\n")
            .arg(hex(Color::tree_select), hex(Color::tree_select_text));
+  // Narrow side padding: on a laptop screen every list keeps its columns in view.
   s += QStringLiteral("QHeaderView::section { background: %1; color: %2; border: 1px solid %3; "
-                      "border-left: none; padding: 8px; %4 }\n")
-           .arg(hex(Color::tree_head), hex(Color::tree_head_text), hex(Color::border_soft),
-                font(Type::table_head));
+                      "border-left: none; padding: 8px %4px; %5 }\n")
+           .arg(hex(Color::tree_head), hex(Color::tree_head_text), hex(Color::border_soft))
+           .arg(m.space(Space::xs) + 2)
+           .arg(font(Type::table_head));
   s += QStringLiteral("QHeaderView::section:pressed, QHeaderView::section:hover { background: %1; }\n")
            .arg(hex(Color::heading_pressed));
   s += QStringLiteral("QTabBar::tab { background: %1; padding: 8px 14px; %2 }\n")

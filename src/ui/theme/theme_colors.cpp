@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string>
 
 namespace qorvel::ui {
 
@@ -22,19 +21,19 @@ static_assert(kHex.size() == static_cast<size_t>(Color::text_disabled) + 1);
 
 const char* color_hex(Color c) { return kHex[static_cast<size_t>(c)]; }
 
-double contrast_ratio(Color a, Color b) {
-  const auto luminance = [](Color c) {
-    const unsigned v = static_cast<unsigned>(std::stoul(std::string(color_hex(c) + 1), nullptr, 16));
-    const auto channel = [](unsigned byte) {
+double contrast_ratio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](int byte) {
       const double s = byte / 255.0;
       return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel((v >> 16) & 0xff) + 0.7152 * channel((v >> 8) & 0xff) +
-           0.0722 * channel(v & 0xff);
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
   };
   const double la = luminance(a);
   const double lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+double contrast_ratio(Color a, Color b) { return contrast_ratio(color(a), color(b)); }
 
 }  // namespace qorvel::ui

@@ -21,6 +21,7 @@ const char* color_hex(Color c);
 inline QColor color(Color c) { return QColor(color_hex(c)); }
 
 // WCAG contrast ratio of two colours (1 to 21).
+double contrast_ratio(const QColor& a, const QColor& b);
 double contrast_ratio(Color a, Color b);
 
 // Progress bars: a fill that stands out from its track by at least 3:1.

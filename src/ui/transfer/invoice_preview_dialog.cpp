@@ -49,8 +49,10 @@ QTreeWidget* product_table(const Theme& theme, QWidget* parent, const PreviewPag
   std::vector<TreeColumn> columns;
   for (int c = 0; c < kPreviewColumns; ++c) {
     const auto i = static_cast<size_t>(c);
-    columns.push_back({QString::fromUtf8(preview_headings()[i]), kWidths[i], c == 2,
-                       kRight[i] ? Qt::AlignRight : Qt::AlignLeft});
+    // The description gives up room first; codes, quantities and amounts are never cut.
+    const bool description = c == 2;
+    columns.push_back({QString::fromUtf8(preview_headings()[i]), kWidths[i], description,
+                       kRight[i] ? Qt::AlignRight : Qt::AlignLeft, description ? 80 : 0, !description});
   }
   set_tree_columns(t, columns);
   for (size_t i = 0; i < page.lines.size(); ++i) {
@@ -105,12 +107,12 @@ QTreeWidget* overview_table(const Theme& theme, QWidget* parent, const PreviewOv
   t->setObjectName(QStringLiteral("preview_overview_rows"));
   configure_tree(theme, t);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
-  set_tree_columns(t, {{QStringLiteral("#"), 40, false, Qt::AlignRight},
-                       {QStringLiteral("BLKODU"), 80, false, Qt::AlignRight},
-                       {QStringLiteral("Cari"), 220, false, Qt::AlignLeft},
-                       {QStringLiteral("Satır"), 56, false, Qt::AlignRight},
-                       {QStringLiteral("Genel toplam"), 110, false, Qt::AlignRight},
-                       {QStringLiteral("Durum"), 260, true, Qt::AlignLeft}});
+  set_tree_columns(t, {{QStringLiteral("#"), 40, false, Qt::AlignRight, 0, true},
+                       {QStringLiteral("BLKODU"), 80, false, Qt::AlignRight, 0, true},
+                       {QStringLiteral("Cari"), 220, false, Qt::AlignLeft, 120},
+                       {QStringLiteral("Satır"), 56, false, Qt::AlignRight, 0, true},
+                       {QStringLiteral("Genel toplam"), 110, false, Qt::AlignRight, 0, true},
+                       {QStringLiteral("Durum"), 260, true, Qt::AlignLeft, 140}});
   for (const OverviewRow& r : o.rows) {
     auto* item = new QTreeWidgetItem(t, {QString::number(r.position), qs(r.blkodu), qs(r.cari), qs(r.satir),
                                          qs(r.genel), qs(r.durum)});
