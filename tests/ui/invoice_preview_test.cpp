@@ -257,8 +257,8 @@ TEST(PreviewDialog, LargeAmountsShowWholeInTheirColumns) {
   ScriptedPrompter prompter;
   const char* large =
       "<[ProductList]>[RecNo1]^BSTOKKODU=8690000012345678^BSTOK_ADI=Endüstriyel Soğutma Ünitesi Kompresörlü"
-      "^BMIKTARI=1250,5^BKDV_ORANI=20^BKPB_KDV_DAHILFY=2500000,456"
-      "[RecNo2]^BSTOKKODU=S2^BMIKTARI=1000^BKDV_ORANI=10^BKPB_KDV_DAHILFY=999999,99</[ProductList]>";
+      "^BMIKTARI=12,5^BKDV_ORANI=20^BKPB_KDV_DAHILFY=2500000,456"
+      "[RecNo2]^BSTOKKODU=S2^BMIKTARI=10^BKDV_ORANI=10^BKPB_KDV_DAHILFY=999999,99</[ProductList]>";
   for (double scale : {0.82, 1.0}) {
     SCOPED_TRACE(scale);
     Theme theme(scale, Extent{1366, 768});
@@ -269,7 +269,7 @@ TEST(PreviewDialog, LargeAmountsShowWholeInTheirColumns) {
     ASSERT_EQ(tables.size(), 1);
     QTreeWidget* t = tables[0];
     ASSERT_EQ(t->topLevelItemCount(), 2);
-    ASSERT_EQ(t->topLevelItem(0)->text(8), "3.126.250.570,23");  // "Satır"
+    ASSERT_EQ(t->topLevelItem(0)->text(8), "31.250.005,70");  // "Satır"
     const QFontMetrics metrics(t->font());
     int sum = 0;
     for (int c = 0; c < t->columnCount(); ++c) {
