@@ -208,6 +208,8 @@ TEST_P(ClippingTest, ScreenshotsOfTheLogAndVerificationWindows) {
   VerifyResultDialog verify(app->theme(), app.get(), {ok, bad});
   verify.invoices()->setCurrentItem(verify.invoices()->topLevelItem(1));
   check(&verify);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(verify.checks()->horizontalScrollBar()->maximum(), 0);  // "Not" in view too
   EXPECT_TRUE(verify.grab().save(QString::fromStdString(std::string(QORVEL_TEST_BINARY_DIR) +
                                                         "/verify_results" + suffix + ".png")));
   for (const ClippedText& c : found) ADD_FAILURE() << c;

@@ -64,10 +64,12 @@ VerifyResultDialog::VerifyResultDialog(const Theme& theme, QWidget* parent,
                              invoices_->verticalScrollBar()->sizeHint().width());
   invoices.body->addWidget(invoices_, 1);
   Card checks = make_card(theme, this, QStringLiteral(" Kontroller "));
-  checks_ = list(theme, checks.frame, {{QStringLiteral("Kontrol"), 200, true, Qt::AlignLeft},
-                                       {QStringLiteral("Beklenen"), 160, true, Qt::AlignLeft},
-                                       {QStringLiteral("Wolvox"), 180, true, Qt::AlignLeft},
-                                       {QStringLiteral("Not"), 200, true, Qt::AlignLeft}});
+  // Values whole; the check's name and the note give up room on a laptop
+  // screen and show whole on hover.
+  checks_ = list(theme, checks.frame, {{QStringLiteral("Kontrol"), 200, true, Qt::AlignLeft, 140},
+                                       {QStringLiteral("Beklenen"), 90, false, Qt::AlignLeft, 0, true},
+                                       {QStringLiteral("Wolvox"), 90, false, Qt::AlignLeft, 0, true},
+                                       {QStringLiteral("Not"), 200, true, Qt::AlignLeft, 120}});
   checks.body->addWidget(checks_, 1);
   for (const auto& r : results_) {
     const std::string name = r.fatura_no.empty() ? std::to_string(r.blftkodu) : r.fatura_no;
