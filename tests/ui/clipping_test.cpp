@@ -192,6 +192,10 @@ TEST_P(ClippingTest, ScreenshotsOfTheLogAndVerificationWindows) {
   check(&dlg);
   ASSERT_EQ(dlg.entries()->topLevelItemCount(), 2);
   EXPECT_EQ(dlg.months()->width(), 120);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  // Every column in view: the summary too, and the months without a sideways bar.
+  EXPECT_EQ(dlg.entries()->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(dlg.months()->horizontalScrollBar()->maximum(), 0);
   EXPECT_TRUE(dlg.grab().save(QString::fromStdString(std::string(QORVEL_TEST_BINARY_DIR) +
                                                      "/transfer_log" + suffix + ".png")));
 

@@ -72,9 +72,10 @@ TransferLogDialog::TransferLogDialog(const Theme& theme, Prompter& prompter, QWi
   Card months = make_card(theme, this, QStringLiteral(" Aylar "));
   months_ = new QTreeWidget(months.frame);
   configure_tree(theme, months_);
+  // The column fills what the list's frame leaves of its width.
+  set_tree_columns(months_, {{QStringLiteral("Ay"), 80, true, Qt::AlignLeft}});
   months_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   months_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  set_tree_columns(months_, {{QStringLiteral("Ay"), 120, false, Qt::AlignLeft}});
   months_->setFixedWidth(120);
   months.body->addWidget(months_, 1);
   cards->addWidget(months.frame, 0);
@@ -83,13 +84,15 @@ TransferLogDialog::TransferLogDialog(const Theme& theme, Prompter& prompter, QWi
   entries_ = new QTreeWidget(entries.frame);
   configure_tree(theme, entries_);
   entries_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  set_tree_columns(entries_, {{QStringLiteral("Durum"), 72, true, Qt::AlignLeft},
-                              {QStringLiteral("BLKODU"), 72, true, Qt::AlignLeft},
-                              {QStringLiteral("Cari"), 90, true, Qt::AlignLeft},
-                              {QStringLiteral("Ünvan"), 180, true, Qt::AlignLeft},
-                              {QStringLiteral("Toplam"), 80, true, Qt::AlignRight},
-                              {QStringLiteral("Zaman"), 140, true, Qt::AlignLeft},
-                              {QStringLiteral("Özet"), 220, true, Qt::AlignLeft}});
+  // Title and summary give up room on a laptop screen (whole on hover and in
+  // "Detay"); the other values fit their content.
+  set_tree_columns(entries_, {{QStringLiteral("Durum"), 60, true, Qt::AlignLeft, 0, true},
+                              {QStringLiteral("BLKODU"), 64, true, Qt::AlignLeft, 0, true},
+                              {QStringLiteral("Cari"), 80, true, Qt::AlignLeft, 0, true},
+                              {QStringLiteral("Ünvan"), 180, true, Qt::AlignLeft, 110},
+                              {QStringLiteral("Toplam"), 72, true, Qt::AlignRight, 0, true},
+                              {QStringLiteral("Zaman"), 110, true, Qt::AlignLeft, 0, true},
+                              {QStringLiteral("Özet"), 220, true, Qt::AlignLeft, 130}});
   entries.body->addWidget(entries_, 1);
   cards->addWidget(entries.frame, 1);
   col->addLayout(cards, 1);
