@@ -179,11 +179,16 @@ struct RowKeys {
   const std::vector<int64_t>& kasahr;
 };
 
-// One read-only transaction of its own on `con`.
+// One read-only transaction of its own on `con`. It ends in a commit, which
+// changes nothing and keeps the connection's prepared reads for the next
+// invoice of the run; a failed read still rolls back.
 InvoiceSnapshot snapshot_on(db::ErpClient& client, db::Connection& con, int64_t blftkodu, const RowKeys& keys) {
   InvoiceSnapshot snap;
   db::TransactionGuard read_only(con);
-  if (!read_header(client, con, blftkodu, snap)) return snap;
+  if (!read_header(client, con, blftkodu, snap)) {
+    read_only.commit();
+    return snap;
+  }
   snap.found = true;
   read_rows(client, con, "FATURAHR", kLineColumns, kLineFields, "BLFTKODU", blftkodu, keys.lines, snap.lines,
             snap.amounts.faturahr, line_of);
@@ -191,6 +196,7 @@ InvoiceSnapshot snapshot_on(db::ErpClient& client, db::Connection& con, int64_t 
             util::utf8_left("FT_" + std::to_string(blftkodu), 30), keys.moves, snap.stok, snap.amounts.stokhr,
             move_of);
   read_account_rows(client, con, blftkodu, keys.carihr, keys.kasahr, snap);
+  read_only.commit();
   return snap;
 }
 
@@ -202,7 +208,9 @@ constexpr const char* kNumberAloneCheck = "Fatura no tekil";
 // Keys of every invoice that carries `fatura_no`, in a read-only transaction.
 std::vector<int64_t> numbered_on(db::ErpClient& client, db::Connection& con, const std::string& fatura_no) {
   db::TransactionGuard read_only(con);
-  return db::invoices_numbered(client, con, fatura_no);
+  std::vector<int64_t> keys = db::invoices_numbered(client, con, fatura_no);
+  read_only.commit();  // as in snapshot_on
+  return keys;
 }
 
 // A number on more invoices than its own: the ERP's numbering is broken

@@ -111,7 +111,10 @@ std::unique_ptr<Journal::Open> Journal::begin(JournalEntry entry) const {
     if (!lock || fs::exists(path)) continue;
     entry.path = path;
     try {
-      util::write_json_file(path, to_json(entry));
+      // Nothing is committed on the strength of this first version: the
+      // entry is rewritten, synced, before the invoice's commit. Until then a
+      // power cut can lose it only together with an uncommitted invoice.
+      util::write_json_file(path, to_json(entry), util::Durability::unsynced);
     } catch (...) {
       remove_quietly(lock_path);  // no entry was written: its lock would only pile up
       throw;

@@ -69,15 +69,16 @@ class TempFile {
   std::string path_;
 };
 
-// A synced temporary file in `folder` holding `bytes`. Empty (errno set) when
-// no temporary file can be created; throws naming `target` when it cannot be filled.
-std::string write_temp(const fs::path& folder, const fs::path& target, std::string_view bytes) {
+// A temporary file in `folder` holding `bytes`, synced when asked. Empty
+// (errno set) when no temporary file can be created; throws naming `target`
+// when it cannot be filled.
+std::string write_temp(const fs::path& folder, const fs::path& target, std::string_view bytes, bool sync = true) {
   std::string tmp;
   int raw = io::create_temp(folder, tmp);
   if (raw < 0) return {};
   io::Fd fd(raw);
   TempFile guard(tmp);
-  if (!io::write_all(fd.get(), bytes) || !io::sync_file(fd.get()) || !fd.close()) fail(target, errno);
+  if (!io::write_all(fd.get(), bytes) || (sync && !io::sync_file(fd.get())) || !fd.close()) fail(target, errno);
   guard.release();
   return tmp;
 }
@@ -129,11 +130,12 @@ void write_in_place(const fs::path& path, std::string_view bytes) {
 
 }  // namespace
 
-void atomic_write(const fs::path& path, std::string_view bytes, DirectFallback fallback) {
+void atomic_write(const fs::path& path, std::string_view bytes, DirectFallback fallback, Durability durability) {
+  const bool sync = durability == Durability::synced;
   const fs::path folder = folder_of(path);
   if (int err = create_folders(folder)) fail(path, err);
   remove_stale_temps(folder);
-  std::string tmp = write_temp(folder, path, bytes);
+  std::string tmp = write_temp(folder, path, bytes, sync);
   if (tmp.empty()) {
     int err = errno;
     if (fallback == DirectFallback::when_no_temp_file && !is_full_disk(err)) return write_in_place(path, bytes);
@@ -142,7 +144,7 @@ void atomic_write(const fs::path& path, std::string_view bytes, DirectFallback f
   TempFile guard(tmp);
   if (!io::rename_file(tmp, path.string(), false)) fail(path, errno);
   guard.release();
-  if (!io::sync_folder(folder)) fail(path, errno);
+  if (sync && !io::sync_folder(folder)) fail(path, errno);
 }
 
 fs::path write_new_file(const fs::path& folder, const std::string& stem, const std::string& suffix,

@@ -47,9 +47,16 @@ std::optional<std::string> read_file(const fs::path& path, size_t max_bytes = kR
 // content is only overwritten once space for the new one is reserved.
 enum class DirectFallback { no, when_no_temp_file };
 
+// When a replaced file must survive a power cut: before the write returns, or
+// not at all. An unsynced replace is still whole or absent after the
+// program's own death; only a power cut may lose it. It serves a file that a
+// synced write replaces before anything depends on it.
+enum class Durability { synced, unsynced };
+
 // Replaces `path` with `bytes` (temporary file, sync, rename, folder sync).
 // Missing folders are created 0700. Throws RuntimeError.
-void atomic_write(const fs::path& path, std::string_view bytes, DirectFallback fallback = DirectFallback::no);
+void atomic_write(const fs::path& path, std::string_view bytes, DirectFallback fallback = DirectFallback::no,
+                  Durability durability = Durability::synced);
 
 // The same; kept for callers that only want "write this file whole".
 inline void write_file(const fs::path& path, std::string_view bytes) { atomic_write(path, bytes); }

@@ -23,7 +23,9 @@ Json read_json_file(const std::filesystem::path& path, size_t max_bytes) {
   return parse_json(r.bytes);
 }
 
-void write_json_file(const std::filesystem::path& path, const Json& j) { atomic_write(path, dump_json(j)); }
+void write_json_file(const std::filesystem::path& path, const Json& j, Durability durability) {
+  atomic_write(path, dump_json(j), DirectFallback::no, durability);
+}
 
 std::string json_str(const Json& j, const char* key, const std::string& def) {
   if (!j.is_object()) return def;

@@ -32,7 +32,7 @@ Json parse_json(std::string_view text);
 // cannot be read or is larger, ValueError when it is not JSON.
 Json read_json_file(const std::filesystem::path& path, size_t max_bytes = kRecordFileLimit);
 // Writes the JSON whole through the one writer of files.h.
-void write_json_file(const std::filesystem::path& path, const Json& j);
+void write_json_file(const std::filesystem::path& path, const Json& j, Durability durability = Durability::synced);
 
 // Typed reads that never throw: the default when the key is missing or of another type.
 std::string json_str(const Json& j, const char* key, const std::string& def = "");

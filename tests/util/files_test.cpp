@@ -100,6 +100,22 @@ TEST(Files, AFileThatCannotBeSyncedNeverTakesItsName) {
   EXPECT_EQ(entries(dir), 1);
 }
 
+// An unsynced replace asks the disk for nothing, so a disk that cannot sync
+// does not stop it; it still replaces whole and leaves no temporary.
+TEST(Files, AnUnsyncedReplaceAsksNoSyncAndStillReplacesWhole) {
+  fs::path dir = temp_dir("nosync");
+  atomic_write(dir / "a.json", "old");
+  {
+    ScopedFileFault failing_disk(FileFault::sync_fails);
+    atomic_write(dir / "a.json", "new", DirectFallback::no, Durability::unsynced);
+    write_json_file(dir / "b.json", Json{{"k", 1}}, Durability::unsynced);
+    EXPECT_THROW(write_json_file(dir / "c.json", Json{{"k", 1}}), qorvel::RuntimeError);
+  }
+  EXPECT_EQ(read_file(dir / "a.json"), "new");
+  EXPECT_EQ(read_json_file(dir / "b.json"), (Json{{"k", 1}}));
+  EXPECT_EQ(entries(dir), 2);
+}
+
 TEST(Files, DirectFallbackOnlyWhenNoTemporaryFileAndNeverOnAFullDisk) {
   fs::path dir = temp_dir("direct");
   atomic_write(dir / "a.json", "old content, longer than the new");
