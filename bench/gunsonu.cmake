@@ -5,5 +5,5 @@ if(TARGET qorvel_invoice_fixture AND TARGET qorvel_sample_store AND TARGET qorve
                                ${CMAKE_CURRENT_LIST_DIR}/grown_store.h)
   target_include_directories(bench_gunsonu PRIVATE ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(bench_gunsonu PRIVATE qorvel_report qorvel_invoice_fixture qorvel_sample_store)
-  target_compile_definitions(bench_gunsonu PRIVATE QORVEL_BENCH_STORES="${CMAKE_BINARY_DIR}/bench-stores")
+  qorvel_grown_store_bench(bench_gunsonu)
 endif()

@@ -5,7 +5,7 @@ if(TARGET qorvel_ui AND TARGET qorvel_invoice_fixture AND TARGET qorvel_sample_s
   add_executable(bench_transfer ${CMAKE_CURRENT_LIST_DIR}/transfer_bench.cpp)
   target_include_directories(bench_transfer PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(bench_transfer PRIVATE qorvel_ui qorvel_invoice_fixture qorvel_sample_store ${CMAKE_DL_LIBS})
-  target_compile_definitions(bench_transfer PRIVATE QORVEL_BENCH_STORES="${CMAKE_BINARY_DIR}/bench-stores")
+  qorvel_grown_store_bench(bench_transfer)
 endif()
 
 # bench_sale_check: the "already invoiced?" check of a 50-record run on a

@@ -22,5 +22,5 @@ if(TARGET qorvel_ui AND TARGET qorvel_invoice_fixture AND TARGET qorvel_sample_s
   add_executable(bench_select ${CMAKE_CURRENT_SOURCE_DIR}/select_bench.cpp)
   target_include_directories(bench_select PRIVATE ${PROJECT_SOURCE_DIR}/tests/ui ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(bench_select PRIVATE qorvel_ui qorvel_invoice_fixture qorvel_sample_store)
-  target_compile_definitions(bench_select PRIVATE QORVEL_BENCH_STORES="${CMAKE_BINARY_DIR}/bench-stores")
+  qorvel_grown_store_bench(bench_select)
 endif()

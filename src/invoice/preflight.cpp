@@ -31,10 +31,6 @@ namespace {
 
 std::string refusal(const std::string& reason) { return std::string(kRefusalMark) + reason; }
 
-}  // namespace
-
-namespace {
-
 std::vector<std::string> value_warnings(const std::vector<parser::BeklemeProduct>& products,
                                         const FaturaTotals& totals) {
   std::vector<std::string> out;

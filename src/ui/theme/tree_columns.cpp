@@ -197,20 +197,27 @@ void set_tree_columns(QTreeWidget* tree, const std::vector<TreeColumn>& columns)
   (new ColumnFit(tree, columns))->apply();
 }
 
+namespace {
+
+// The columns' widths added up, each at its least or at its base.
+int columns_width(const ColumnFit& fit, bool at_base) {
+  const std::vector<int> bases = fit.bases();
+  int sum = 0;
+  for (int w : at_base ? bases : fit.leasts(bases)) sum += w;
+  return sum;
+}
+
+}  // namespace
+
 int tree_columns_min_width(const QTreeWidget* tree) {
   const ColumnFit* fit = fit_of(tree);
-  if (!fit) return 0;
-  int sum = 0;
-  for (int w : fit->leasts(fit->bases())) sum += w;
-  return sum;
+  return fit ? columns_width(*fit, false) : 0;
 }
 
 int tree_room_needed(const QTreeWidget* tree, const QWidget* holder, bool at_base) {
   const ColumnFit* fit = fit_of(tree);
   if (!fit) return 0;
-  const std::vector<int> bases = fit->bases();
-  int columns = 0;
-  for (int w : at_base ? bases : fit->leasts(bases)) columns += w;
+  const int columns = columns_width(*fit, at_base);
   const int around = holder->width() - tree->viewport()->width();
   const QScrollBar* bar = tree->verticalScrollBar();
   const int bar_room = bar->isVisibleTo(tree) ? 0 : bar->sizeHint().width();

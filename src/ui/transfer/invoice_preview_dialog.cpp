@@ -129,6 +129,16 @@ QTreeWidget* overview_table(const Theme& theme, QWidget* parent, const PreviewOv
   return t;
 }
 
+// A page's column, under the stripe that marks it as the program's paper.
+QVBoxLayout* striped_column(QFrame* paper) {
+  auto* col = new QVBoxLayout(paper);
+  auto* stripe = new QFrame(paper);
+  stripe->setFixedHeight(4);
+  stripe->setStyleSheet(QStringLiteral("background: %1;").arg(color_hex(Color::primary)));
+  col->addWidget(stripe);
+  return col;
+}
+
 // Framed label/value lines; narrower in compact mode.
 QFrame* totals_block(const Theme& theme, QWidget* parent, const PreviewPage& page) {
   const bool compact = theme.is_compact_ui();
@@ -258,11 +268,7 @@ void InvoicePreviewDialog::show_overview() {
   const PreviewOverview o = preview_overview(drafts_);
   auto* paper = new QFrame(this);
   paper->setObjectName(QStringLiteral("preview_overview"));
-  auto* col = new QVBoxLayout(paper);
-  auto* stripe = new QFrame(paper);
-  stripe->setFixedHeight(4);
-  stripe->setStyleSheet(QStringLiteral("background: %1;").arg(color_hex(Color::primary)));
-  col->addWidget(stripe);
+  QVBoxLayout* col = striped_column(paper);
   col->addWidget(label(paper, QStringLiteral("Aktarım özeti"), theme_.ft(Type::title)));
   col->addWidget(label(paper, qs(o.headline()), theme_.ft(Type::body_bold)));
   auto* findings = label(paper, qs(o.findings()), theme_.ft(Type::body),
@@ -291,11 +297,7 @@ void InvoicePreviewDialog::show_draft(int index) {
       preview_page(drafts_[static_cast<size_t>(index)], static_cast<size_t>(index), drafts_.size(),
                    opts_, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toStdString());
   auto* paper = new QFrame(this);
-  auto* col = new QVBoxLayout(paper);
-  auto* stripe = new QFrame(paper);
-  stripe->setFixedHeight(4);
-  stripe->setStyleSheet(QStringLiteral("background: %1;").arg(color_hex(Color::primary)));
-  col->addWidget(stripe);
+  QVBoxLayout* col = striped_column(paper);
   auto* head = new QHBoxLayout();
   auto* titles = new QVBoxLayout();
   titles->addWidget(label(paper, QStringLiteral("YURT İÇİ SATIŞ FATURASI"), theme_.ft(Type::title)));

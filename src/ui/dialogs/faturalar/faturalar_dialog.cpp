@@ -206,22 +206,17 @@ void FaturalarDialog::apply_search() {
 }
 
 void FaturalarDialog::update_totals() {
-  int count = 0;
-  double sum = 0.0;
-  for (const auto& t : visible_trails(false)) {
-    ++count;
-    if (std::isfinite(t.toplam) && !t.undone) sum += t.toplam;
-  }
-  QString text = QStringLiteral("%1 fatura · Toplam %2 ₺ (geri alınanlar hariç)")
-                     .arg(count)
-                     .arg(qs(util::format_money(sum)));
+  // Undone invoices are no longer in the books.
+  const auto money = [](const std::vector<archive::InvoiceTrail>& trails) {
+    double sum = 0.0;
+    for (const auto& t : trails)
+      if (std::isfinite(t.toplam) && !t.undone) sum += t.toplam;
+    return qs(util::format_money(sum));
+  };
+  const auto shown = visible_trails(false);
+  QString text = QStringLiteral("%1 fatura · Toplam %2 ₺ (geri alınanlar hariç)").arg(shown.size()).arg(money(shown));
   const auto chosen = selected_trails();
-  if (!chosen.empty()) {
-    double picked = 0.0;
-    for (const auto& t : chosen)
-      if (std::isfinite(t.toplam) && !t.undone) picked += t.toplam;
-    text += QStringLiteral("   ·   Seçili: %1 · %2 ₺").arg(chosen.size()).arg(qs(util::format_money(picked)));
-  }
+  if (!chosen.empty()) text += QStringLiteral("   ·   Seçili: %1 · %2 ₺").arg(chosen.size()).arg(money(chosen));
   totals_->setText(text);
 }
 
