@@ -1,10 +1,12 @@
 #include "archive/invoice_trail.h"
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 
 #include "archive/json_record.h"
 #include "archive/record_limits.h"
+#include "archive/trail_sale_index.h"
 #include "util/files.h"
 
 namespace qorvel::archive {
@@ -97,6 +99,12 @@ Json trail_json(const TrailInput& in, const std::string& created_at) {
   return j;
 }
 
+std::vector<InvoiceTrail> newest_first(std::vector<InvoiceTrail> trails) {
+  std::stable_sort(trails.begin(), trails.end(), [](const InvoiceTrail& a, const InvoiceTrail& b) {
+    return std::tie(a.created_at, a.blftkodu) > std::tie(b.created_at, b.blftkodu);
+  });
+  return trails;
+}
 
 }  // namespace
 
@@ -135,27 +143,73 @@ std::vector<std::string> TrailStore::list_months() const {
   return month_names(record_roots(trail_root(), folders_.exe_folder / TRAIL_DIRNAME));
 }
 
+std::vector<fs::path> TrailStore::roots() const {
+  return record_roots(trail_root(), folders_.exe_folder / TRAIL_DIRNAME);
+}
+
+fs::path TrailStore::index_root() const { return ensure_folder(folders_.app_folder, TRAIL_INDEX_DIRNAME); }
+
 fs::path TrailStore::save_trail(const TrailInput& in) const {
   util::LocalTime now = clock_.now();
-  fs::path folder = ensure_folder(trail_root(), util::month_key(now));
-  return write_new_json_record(folder, padded_key(in.blftkodu, 7) + "_" + util::file_timestamp(now),
-                               trail_json(in, util::iso_timestamp(now)));
+  const std::string month = util::month_key(now);
+  fs::path folder = ensure_folder(trail_root(), month);
+  const Json j = trail_json(in, util::iso_timestamp(now));
+  fs::path path = write_new_json_record(folder, padded_key(in.blftkodu, 7) + "_" + util::file_timestamp(now), j);
+  try {
+    TrailSaleIndex(index_root()).add({month, path.filename().string()}, field_ints(j, "bekleme_blkodlari"));
+  } catch (...) {
+    // A trail the index does not know would go unseen by the "already invoiced" check.
+    std::error_code ec;
+    fs::remove(path, ec);
+    throw;
+  }
+  return path;
 }
 
 std::vector<InvoiceTrail> TrailStore::list_trails(const std::optional<std::string>& month) const {
   std::vector<InvoiceTrail> out;
-  for (const auto& file : month_files(record_roots(trail_root(), folders_.exe_folder / TRAIL_DIRNAME), month, ".json"))
+  for (const auto& file : month_files(roots(), month, ".json"))
     if (auto t = read_trail(file.path)) out.push_back(std::move(*t));
-  std::stable_sort(out.begin(), out.end(), [](const InvoiceTrail& a, const InvoiceTrail& b) {
-    return std::tie(a.created_at, a.blftkodu) > std::tie(b.created_at, b.blftkodu);
-  });
-  return out;
+  return newest_first(std::move(out));
+}
+
+void TrailStore::index_earlier_trails() const {
+  TrailSaleIndex index(index_root());
+  util::FolderLock lock(index_root());  // one process indexes; the other waits and finds it done
+  if (index.complete()) return;
+  std::vector<std::pair<TrailRef, std::vector<int64_t>>> trails;
+  for (const auto& file : month_files(roots(), std::nullopt, ".json"))
+    if (auto t = read_trail(file.path))
+      trails.push_back({{file.month, file.path.filename().string()}, t->all_bekleme_blkodlari()});
+  index.add_all(trails);
+  index.mark_complete();
+}
+
+std::vector<InvoiceTrail> TrailStore::trails_of_sales(const std::vector<int64_t>& sale_keys) const {
+  const TrailSaleIndex index(index_root());
+  if (!index.complete()) index_earlier_trails();
+  const std::set<int64_t> wanted(sale_keys.begin(), sale_keys.end());
+  const auto trail_roots = roots();
+  std::vector<InvoiceTrail> out;
+  for (const TrailRef& ref : index.trails_of(sale_keys)) {
+    for (const auto& root : trail_roots) {
+      const fs::path path = root / ref.month / ref.name;
+      std::error_code ec;
+      if (!fs::is_regular_file(path, ec)) continue;
+      auto t = read_trail(path);
+      const auto keys = t ? t->all_bekleme_blkodlari() : std::vector<int64_t>{};
+      if (std::any_of(keys.begin(), keys.end(), [&](int64_t k) { return wanted.count(k) > 0; }))
+        out.push_back(std::move(*t));
+      break;  // an earlier root's file hides a later one's
+    }
+  }
+  return newest_first(std::move(out));
 }
 
 std::vector<InvoiceTrail> TrailStore::trails_of_key(int64_t blftkodu) const {
   std::vector<InvoiceTrail> out;
   const std::string head = padded_key(blftkodu, 7) + "_";
-  for (const auto& file : month_files(record_roots(trail_root(), folders_.exe_folder / TRAIL_DIRNAME), std::nullopt, ".json")) {
+  for (const auto& file : month_files(roots(), std::nullopt, ".json")) {
     if (file.path.filename().string().rfind(head, 0) != 0) continue;
     if (auto t = read_trail(file.path); t && t->blftkodu == blftkodu) out.push_back(std::move(*t));
   }

@@ -86,6 +86,9 @@ class TrailStore {
   fs::path save_trail(const TrailInput& in) const;
   // Trails of one month (or of all), newest first; unreadable files are left out.
   std::vector<InvoiceTrail> list_trails(const std::optional<std::string>& month = std::nullopt) const;
+  // Trails that name any of the pending sale keys, newest first, unread ones
+  // left out. The first call indexes the trails written before the index existed.
+  std::vector<InvoiceTrail> trails_of_sales(const std::vector<int64_t>& sale_keys) const;
   // Trails of every month whose file name carries the invoice key, unread ones left out.
   std::vector<InvoiceTrail> trails_of_key(int64_t blftkodu) const;
   // Flags the trail as undone; an unreadable file is left alone. Write errors throw.
@@ -95,6 +98,10 @@ class TrailStore {
   void delete_trail_file(const fs::path& path) const;
 
  private:
+  std::vector<fs::path> roots() const;
+  fs::path index_root() const;
+  void index_earlier_trails() const;
+
   RecordFolders folders_;
   const util::Clock& clock_;
 };

@@ -154,18 +154,23 @@ void ClaimedTransfers::offer_and_finish(State& st, const std::vector<Found>& fou
   }
 }
 
-bool ClaimedTransfers::on_own_invoice(db::ErpClient& erp, db::Connection& con, int64_t blkodu) {
-  if (!own_invoices_) {
-    own_invoices_.emplace();
-    try {
-      for (const auto& t : archive::TrailStore(ctx_.folders).list_trails())
-        if (!t.undone && !t.stale)
-          for (int64_t k : t.all_bekleme_blkodlari()) own_invoices_->emplace(k, invoice::identity_of(t));
-    } catch (const std::exception& e) {
-      diag() << "İzler okunamadı: " << e.what() << std::endl;
-    }
+void ClaimedTransfers::read_own_invoices(const std::vector<int64_t>& sale_keys) {
+  const std::set<int64_t> asked(sale_keys.begin(), sale_keys.end());
+  try {
+    for (const auto& t : archive::TrailStore(ctx_.folders).trails_of_sales(sale_keys))
+      if (!t.undone && !t.stale)
+        for (int64_t k : t.all_bekleme_blkodlari())
+          if (asked.count(k) && !own_read_.count(k)) own_invoices_.emplace(k, invoice::identity_of(t));
+  } catch (const std::exception& e) {
+    diag() << "İzler okunamadı: " << e.what() << std::endl;
   }
-  const auto [first, last] = own_invoices_->equal_range(blkodu);
+  own_read_.insert(sale_keys.begin(), sale_keys.end());
+}
+
+bool ClaimedTransfers::on_own_invoice(db::ErpClient& erp, db::Connection& con, int64_t blkodu) {
+  if (own_read_.empty()) read_own_invoices(keys_);
+  if (!own_read_.count(blkodu)) read_own_invoices({blkodu});
+  const auto [first, last] = own_invoices_.equal_range(blkodu);
   for (auto it = first; it != last; ++it)
     if (invoice::check_identity(erp, con, it->second).same()) return true;
   return false;

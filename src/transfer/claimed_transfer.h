@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,6 +84,7 @@ class ClaimedTransfers {
   void keep_uninvoiced(const Found& found, std::string& line, UnitOutcome& out);
   // This installation's trails know its own invoices beyond the ERP window.
   bool on_own_invoice(db::ErpClient& erp, db::Connection& con, int64_t blkodu);
+  void read_own_invoices(const std::vector<int64_t>& sale_keys);
   void invoice(State& st, const UnitRequest& request, UnitOutcome& out);
   void finish_after_commit(State& st, const UnitRequest& request, UnitOutcome& out);
   void rewrite_after_subset(State& st, const UnitRequest& request, UnitOutcome& out);
@@ -93,7 +95,9 @@ class ClaimedTransfers {
   Journal journal_;
   std::unique_ptr<db::Connection> erp_con_;  // the checks' connection (separate databases)
   std::optional<invoice::SaleInvoiceIndex> index_;
-  std::optional<std::multimap<int64_t, invoice::InvoiceIdentity>> own_invoices_;  // by sale, read once
+  // The run's sales that trails name, by sale; read once per key.
+  std::multimap<int64_t, invoice::InvoiceIdentity> own_invoices_;
+  std::set<int64_t> own_read_;
 };
 
 // The products of `row` whose numbers are listed, in list order.

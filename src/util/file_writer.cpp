@@ -167,6 +167,16 @@ fs::path write_new_file(const fs::path& folder, const std::string& stem, const s
   fail(first, EEXIST);
 }
 
+void append_to_file(const fs::path& path, std::string_view bytes, Durability durability) {
+  if (int err = create_folders(folder_of(path))) fail(path, err);
+  int raw = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (raw < 0) fail(path, errno);
+  io::Fd fd(raw);
+  if (!io::write_all(fd.get(), bytes) || (durability == Durability::synced && !io::sync_file(fd.get())) ||
+      !fd.close())
+    fail(path, errno);
+}
+
 void make_private_folder(const fs::path& folder) {
   if (int err = create_folders(folder))
     throw RuntimeError("Klasör oluşturulamadı: " + folder.string() + " (" + io::error_text(err) + ")");

@@ -67,6 +67,12 @@ inline void write_file(const fs::path& path, std::string_view bytes) { atomic_wr
 fs::path write_new_file(const fs::path& folder, const std::string& stem, const std::string& suffix,
                         std::string_view bytes);
 
+// Adds `bytes` at the end of `path` (created 0600 with its folders) in one
+// write, so lines of two processes never interleave. A crash may leave the
+// last addition cut short: readers skip what they cannot parse. Never
+// through a symbolic link. Throws RuntimeError.
+void append_to_file(const fs::path& path, std::string_view bytes, Durability durability = Durability::synced);
+
 // Creates `folder` and its missing parents (0700), then tightens `folder` itself
 // to owner-only access; never loosens. Throws RuntimeError naming the folder
 // when it cannot be made, or when it is a symbolic link, not a folder, or

@@ -1,6 +1,9 @@
 #include "archive/invoice_trail.h"
 
+#include <algorithm>
+
 #include "archive_fixture.h"
+#include "util/errors.h"
 
 namespace qorvel::archive::testing {
 namespace {
@@ -197,6 +200,63 @@ TEST_F(TrailTest, WrittenAmountsOfTheWrongShapeAreLeftOutNotTheTrail) {
   EXPECT_EQ(five.yazilan[0].rows[0].values, (std::vector<std::pair<std::string, double>>{{"B", 1.5}}));
   const InvoiceTrail& six = trails[0].blftkodu == 6 ? trails[0] : trails[1];
   EXPECT_TRUE(six.yazilan.empty());
+}
+
+// The blftkodu of each trail, sorted.
+std::vector<int64_t> invoices_of(const std::vector<InvoiceTrail>& trails) {
+  std::vector<int64_t> out;
+  for (const auto& t : trails) out.push_back(t.blftkodu);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TrailInput trail_of_sales(int64_t blftkodu, std::vector<int64_t> sales) {
+  TrailInput in = sample_input();
+  in.blftkodu = blftkodu;
+  in.bekleme_blkodu = 0;
+  in.bekleme_blkodlari = std::move(sales);
+  return in;
+}
+
+TEST_F(TrailTest, TrailsOfSalesFindsEveryTrailNamingAKeyAndNoOther) {
+  store().save_trail(trail_of_sales(1, {42}));
+  store().save_trail(trail_of_sales(2, {43, 44}));  // merged
+  store().save_trail(trail_of_sales(3, {1042}));    // the same place in another range of keys
+  store().save_trail(trail_of_sales(4, {42}));      // a second invoice of one sale
+  EXPECT_EQ(invoices_of(store().trails_of_sales({44})), (std::vector<int64_t>{2}));
+  EXPECT_EQ(invoices_of(store().trails_of_sales({42, 1042})), (std::vector<int64_t>{1, 3, 4}));
+  EXPECT_TRUE(store().trails_of_sales({45, 0, -1}).empty());
+}
+
+TEST_F(TrailTest, TrailsWrittenBeforeTheIndexAreIndexedOnceThenOnlyIndexedTrailsAreRead) {
+  put(root() / "2026-04" / "0000007_20260401_100000.json", R"({"blftkodu": 7, "bekleme_blkodu": 70})");
+  put(legacy() / "2025-01" / "0000008_20250101_100000.json", R"({"blftkodu": 8, "bekleme_blkodlari": [80, 81]})");
+  put(root() / "2026-04" / "bozuk.json", "{");
+  EXPECT_EQ(invoices_of(store().trails_of_sales({70, 81})), (std::vector<int64_t>{7, 8}));
+  // Once indexed, a lookup reads the trails the index names, not every trail.
+  put(root() / "2026-04" / "0000009_20260401_100000.json", R"({"blftkodu": 9, "bekleme_blkodu": 70})");
+  EXPECT_EQ(invoices_of(store().trails_of_sales({70})), (std::vector<int64_t>{7}));
+  store().save_trail(trail_of_sales(10, {70}));
+  EXPECT_EQ(invoices_of(store().trails_of_sales({70})), (std::vector<int64_t>{7, 10}));
+}
+
+TEST_F(TrailTest, DamagedOrHostileIndexLinesAreSkipped) {
+  store().save_trail(trail_of_sales(1, {42}));
+  put(folders_.exe_folder / "secret.json", R"({"blftkodu": 666, "bekleme_blkodu": 42})");
+  put(root() / "2026-05" / "0000005_20260526_100000.json", R"({"blftkodu": 5, "bekleme_blkodu": 99})");
+  const fs::path bucket = folders_.app_folder / "iz_dizini" / "0.txt";
+  util::append_to_file(bucket,
+                       "garbage\n42\t../../secret.json\n42\t2026-05/../../../exe/secret.json\n"
+                       "x42\t2026-05/a.json\n42\t2026-05/0000005_20260526_100000.json\n4");  // cut short
+  store().save_trail(trail_of_sales(2, {42}));
+  // The trail named for 42 that names 99 is not one of 42's.
+  EXPECT_EQ(invoices_of(store().trails_of_sales({42})), (std::vector<int64_t>{1, 2}));
+}
+
+TEST_F(TrailTest, ATrailTheIndexCannotNoteIsNotLeftBehind) {
+  fs::create_directories(folders_.app_folder / "iz_dizini" / "0.txt");  // a folder where the range's file goes
+  EXPECT_THROW(store().save_trail(trail_of_sales(1, {42})), RuntimeError);
+  EXPECT_TRUE(store().list_trails().empty());
 }
 
 }  // namespace

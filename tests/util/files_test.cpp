@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "util/clock.h"
 #include "util/time_text.h"
@@ -203,6 +205,48 @@ TEST(Files, ProcessesWritingTheSameNameAtOnceKeepEveryFile) {
     kept += entries(dir / std::to_string(trial));
   }
   EXPECT_EQ(kept, kTrials * kWriters);
+}
+
+TEST(Files, AppendsOfProcessesAtOnceKeepEveryLineWhole) {
+  fs::path dir = temp_dir("append");
+  constexpr int kWriters = 4, kLines = 200;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int i = 0; i < kLines; ++i)
+        append_to_file(dir / "sub" / "log.txt", std::to_string(w) + ":" + std::string(100, 'x') + "\n",
+                       Durability::unsynced);
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+  const std::string text = read_file(dir / "sub" / "log.txt").value_or("");
+  int whole = 0;
+  for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    whole += nl - at == 102 && text[at + 1] == ':';
+  EXPECT_EQ(whole, kWriters * kLines);
+  EXPECT_EQ(text.size(), size_t{kWriters * kLines * 103});
+  EXPECT_EQ(mode_of(dir / "sub" / "log.txt"), 0600u);
+}
+
+TEST(Files, AnAppendNeverGoesThroughALinkOrOntoAFullDisk) {
+  fs::path dir = temp_dir("append_refused");
+  atomic_write(dir / "elsewhere.txt", "precious");
+  fs::create_symlink(dir / "elsewhere.txt", dir / "log.txt");
+  EXPECT_THROW(append_to_file(dir / "log.txt", "more\n"), qorvel::RuntimeError);
+  EXPECT_EQ(read_file(dir / "elsewhere.txt"), "precious");
+  {
+    ScopedFileFault full(FileFault::disk_full);
+    EXPECT_THROW(append_to_file(dir / "full.txt", "line\n"), qorvel::RuntimeError);
+  }
+  {
+    ScopedFileFault failing_disk(FileFault::sync_fails);
+    EXPECT_THROW(append_to_file(dir / "synced.txt", "line\n"), qorvel::RuntimeError);
+    append_to_file(dir / "unsynced.txt", "line\n", Durability::unsynced);
+  }
+  EXPECT_EQ(read_file(dir / "unsynced.txt"), "line\n");
 }
 
 TEST(Files, MakePrivateFolderTightensButNeverLoosens) {

@@ -144,7 +144,9 @@ void SilinenlerDialog::_on_month_select() {
   if (months_->selectedItems().isEmpty()) return;
   shown_ = archive_.list_records(selected_month());
   try {
-    invoices_ = sale_invoices(archive::TrailStore(deps_.folders).list_trails());
+    std::vector<int64_t> sales;
+    for (const auto& r : shown_) sales.push_back(r.blkodu);
+    invoices_ = sale_invoices(archive::TrailStore(deps_.folders).trails_of_sales(sales));
   } catch (const std::exception&) {
     invoices_.clear();  // without trails every record reads as deleted by hand
   }
