@@ -1,6 +1,7 @@
 // The window's peak memory with the number warm-up against without it, on a
 // copy of the grown sample store (100,000 invoices, 30,000 cards, 10,000
-// pending sales). Each round opens the window in a child process, lets it list
+// pending sales): on a later start, which follows the number marks an earlier
+// one kept, and on the installation's first start, which reads every number. Each round opens the window in a child process, lets it list
 // every pending sale and, in the warm case, read both number templates to the
 // end, then closes it; the child's peak resident size comes from wait4. The
 // two cases alternate, and each counts by its median.
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "db/erp_memory.h"
 #include "grown_store.h"
 #include "invoice/number_warmup.h"
 #include "interleaved.h"
@@ -35,7 +37,7 @@ constexpr tools::StoreSize kGrown{30000, 10000, 100000};
 
 // The child's work: 0 when the window listed the store (and, warm, finished
 // reading the numbers), else 1.
-int open_window(const std::filesystem::path& store, bool warm) {
+int open_window(const std::filesystem::path& store, bool warm, const std::filesystem::path& app_data) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   test::qt_app();
   test::TempSettings settings;
@@ -49,6 +51,7 @@ int open_window(const std::filesystem::path& store, bool warm) {
   auto app = std::make_unique<ui::QorvelApp>(test::quiet_app_deps(settings, prompter, ui::Extent{1600, 1000}));
   ui::TransferDeps deps;
   deps.warm_numbers = warm;
+  deps.folders = {app_data / "Qorvel", app_data / "exe"};  // where an earlier start left its number marks
   auto* transfer = new ui::TransferController(*app, std::move(deps));  // owned by the window
   app->show();
   const bool listed = test::wait_until([&] { return app->tree()->topLevelItemCount() > 0; }, 120000);
@@ -67,10 +70,10 @@ int open_window(const std::filesystem::path& store, bool warm) {
 }
 
 // Peak resident kilobytes of one child that opens the window; 0 when it failed.
-long child_peak_kb(const std::filesystem::path& store, bool warm) {
+long child_peak_kb(const std::filesystem::path& store, bool warm, const std::filesystem::path& app_data) {
   std::fflush(nullptr);
   const pid_t pid = fork();
-  if (pid == 0) _exit(open_window(store, warm));
+  if (pid == 0) _exit(open_window(store, warm, app_data));
   int status = 0;
   rusage usage{};
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return 0;
@@ -91,20 +94,42 @@ int main(int argc, char** argv) {
     waitpid(maker, &status, 0);
   }
   bench::StoreCopy store{kGrown};
-  std::vector<double> without, with;
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("qorvel_bench_warmup_" + std::to_string(getpid()));
+  const fs::path yesterday = base / "yesterday", today = base / "today";
+  fs::remove_all(base);
+  // The start of an earlier day, untimed: it leaves the marks a later start follows.
+  if (child_peak_kb(store.file, true, yesterday) == 0) return 1;
+  const fs::path marks = fs::path("Qorvel") / db::NUMBER_MARKS_FILENAME;
+  if (!fs::exists(yesterday / marks)) {
+    std::fprintf(stderr, "the first start kept no number marks\n");
+    return 1;
+  }
+  // Without the warm-up; with it on the installation's first start; with it on a later start.
+  enum Case { without, first_start, later_start };
+  std::vector<double> peaks[3];
   for (int r = 0; r < rounds; ++r) {
-    for (bool warm : {false, true}) {
-      const long kb = child_peak_kb(store.file, warm);
+    for (Case c : {without, first_start, later_start}) {
+      fs::remove_all(today);
+      if (c == later_start) {
+        fs::create_directories(today / "Qorvel");
+        fs::copy_file(yesterday / marks, today / marks);
+      }
+      const long kb = child_peak_kb(store.file, c != without, today);
       if (kb == 0) {
-        std::fprintf(stderr, "a window round went wrong (%s warm-up)\n", warm ? "with" : "without");
+        std::fprintf(stderr, "a window round went wrong (case %d)\n", static_cast<int>(c));
         return 1;
       }
-      (warm ? with : without).push_back(static_cast<double>(kb));
+      peaks[c].push_back(static_cast<double>(kb));
     }
   }
-  const double peak_without = bench::median(without), peak_with = bench::median(with);
-  std::printf("  peak without warm-up: median %.1f MB\n", peak_without / 1024.0);
-  std::printf("  peak with warm-up: median %.1f MB\n", peak_with / 1024.0);
-  bench::print_ratio("warmup_peak_memory_vs_without", peak_with, peak_without, 1.10);
+  fs::remove_all(base);
+  const double none = bench::median(peaks[without]), first = bench::median(peaks[first_start]),
+               later = bench::median(peaks[later_start]);
+  std::printf("  peak without warm-up: median %.1f MB\n", none / 1024.0);
+  std::printf("  peak with warm-up, first start: median %.1f MB\n", first / 1024.0);
+  std::printf("  peak with warm-up, a later start: median %.1f MB\n", later / 1024.0);
+  bench::print_ratio("warmup_peak_memory_vs_without", later, none, 1.10);
+  bench::print_ratio("warmup_first_start_peak_memory_vs_without", first, none, 1.10);
   return 0;
 }

@@ -123,15 +123,38 @@ std::optional<std::string> cash_box(db::ErpClient& erp, const Settings& s, const
   });
 }
 
+// What every ERP client of the command remembers; the numbers are kept for
+// the next command unless nothing may be written.
+struct ErpMemory {
+  std::shared_ptr<db::ErpMemory> memory = std::make_shared<db::ErpMemory>();
+  std::string location;
+  void share(db::ErpClient* c) const {
+    if (c) c->share_memory(memory, location);
+  }
+};
+
+ErpMemory erp_memory(const Context& ctx, const Settings& s, const AktarOptions& o) {
+  ErpMemory m{std::make_shared<db::ErpMemory>(), transfer::erp_location(s.cfg, s.dbf)};
+  if (!o.deneme) m.memory->numbers.keep_in(ctx.folders.app_folder / db::NUMBER_MARKS_FILENAME);
+  return m;
+}
+
 transfer::RunEnv run_env(Context& ctx, const Settings& s, const transfer::ErpBackendChoice& backend,
-                         db::BeklemeClient& client, const AktarOptions& o, AktarReport& report) {
+                         db::BeklemeClient& client, const AktarOptions& o, const ErpMemory& memory,
+                         AktarReport& report) {
   transfer::RunEnv env;
   env.bekleme = &client;
   env.folders = ctx.folders;
-  env.make_runner = [&ctx, &s, backend, folders = ctx.folders] {
-    return transfer::make_wolvox_runner(s.cfg, backend, folders, &ctx.err);
+  env.make_runner = [&ctx, &s, &memory, backend, folders = ctx.folders] {
+    auto runner = transfer::make_wolvox_runner(s.cfg, backend, folders, &ctx.err);
+    memory.share(runner->erp_client());
+    return runner;
   };
-  env.erp_client = [&s] { return transfer::erp_client_or_raise(s.cfg, s.dbf); };
+  env.erp_client = [&s, &memory] {
+    auto erp = transfer::erp_client_or_raise(s.cfg, s.dbf);
+    memory.share(erp.get());
+    return erp;
+  };
   try {
     env.deleted_by = transfer::deleted_by_name(s.cfg.invoice.kaydeden);
   } catch (...) {
@@ -172,9 +195,9 @@ void print_drafts(Context& ctx, db::ErpClient& erp, const Settings& s, const std
 }
 
 void transfer_records(Context& ctx, const Settings& s, const transfer::ErpBackendChoice& backend, db::BeklemeClient& client,
-         const std::vector<db::BeklemeRow>& rows, const AktarOptions& o, bool kapali,
+         const std::vector<db::BeklemeRow>& rows, const AktarOptions& o, const ErpMemory& memory, bool kapali,
          const std::optional<std::string>& kasa, AktarReport& report) {
-  transfer::RunEnv env = run_env(ctx, s, backend, client, o, report);
+  transfer::RunEnv env = run_env(ctx, s, backend, client, o, memory, report);
   add_progress(env, std::make_shared<TerminalProgress>(ctx.err));
   transfer::TransferRun run(std::move(env));
   if (!o.birlestir) {
@@ -199,6 +222,8 @@ int aktar(Context& ctx, const std::vector<std::string>& argv) {
   if (!backend.choice) throw CliError(kUsage, backend.message);
   auto client = bekleme_client(s);
   auto erp = erp_client(s);
+  const ErpMemory memory = erp_memory(ctx, s, o);
+  memory.share(erp.get());
   auto keeping = reach("Bekleme veritabanına bağlanılamadı", [&] { return client->keep_connection(); });
   std::vector<db::BeklemeRow> rows = candidates(*client, asked_rows(*client, s, o), o, report);
   rows = stock_covered(*erp, s, std::move(rows), o, report);
@@ -210,7 +235,7 @@ int aktar(Context& ctx, const std::vector<std::string>& argv) {
   } else if (ctx.stops.requested()) {
     report.stopped(rows);
   } else if (!rows.empty()) {
-    transfer_records(ctx, s, *backend.choice, *client, rows, o, kapali, kasa, report);
+    transfer_records(ctx, s, *backend.choice, *client, rows, o, memory, kapali, kasa, report);
   }
   report.finish(ctx.err);
   return report.exit_code();

@@ -4,6 +4,7 @@
 // the highest document numbers and the invoice lines that carry a pending
 // sale. The entries are keyed by the database they came from.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace qorvel::db {
+
+// The file in the application folder that keeps the marks between starts.
+inline constexpr const char* NUMBER_MARKS_FILENAME = "numara_imleri.json";
 
 // Highest document numbers already found, each with the highest row key
 // read when it was found.
@@ -29,6 +33,12 @@ class NumberMarks {
     bool whole_band = false;
   };
 
+  // Keeps the marks in `file` too: read now, written at every change, so the
+  // next start follows them instead of reading every number again. A mark
+  // only shortens a read: a lost or older file costs one whole read, a
+  // damaged entry is ignored, and a failed write is no error.
+  void keep_in(std::filesystem::path file);
+
   std::optional<Mark> find(const std::string& key) const {
     const std::lock_guard<std::mutex> lock(mutex_);
     auto it = marks_.find(key);
@@ -38,15 +48,19 @@ class NumberMarks {
   void put(const std::string& key, Mark mark) {
     const std::lock_guard<std::mutex> lock(mutex_);
     marks_[key] = std::move(mark);
+    save();
   }
   void drop(const std::string& key) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    marks_.erase(key);
+    if (marks_.erase(key)) save();
   }
 
  private:
+  void save() const;  // with the mutex held
+
   mutable std::mutex mutex_;
   std::map<std::string, Mark> marks_;
+  std::filesystem::path file_;
 };
 
 // Invoice lines (FATURAHR) already read, by line key: the pending sale each

@@ -12,6 +12,7 @@
 #include "cli_fixture.h"
 #include "shared_engine.h"
 #include "archive/invoice_trail.h"
+#include "db/erp_memory.h"
 #include "util/clock.h"
 #include "util/json_file.h"
 
@@ -86,6 +87,7 @@ TEST(QorvelCli, JsonReportNamesEveryRecordAndTheRun) {
   EXPECT_EQ(j["dogrulama"]["tamam"], true);
   EXPECT_EQ(j["cikis_kodu"], 1);
   EXPECT_EQ(s.count("BEKLEME_LISTESI"), 0);
+  EXPECT_TRUE(fs::exists(s.folders().app_folder / db::NUMBER_MARKS_FILENAME)) << "the next run follows its numbers";
   auto con = s.store.erp.connect();
   const auto faults = transfer::testing::store_faults(*con, {s.folders()}, {});
   con->close();

@@ -11,6 +11,8 @@
 #include "recording_connection.h"
 #include "support/hooked_connection.h"
 #include "util/errors.h"
+#include "util/files.h"
+#include "util/json_file.h"
 
 namespace qorvel::erptest {
 namespace {
@@ -163,6 +165,49 @@ TEST_F(FbErpClientTest, ClientsSharingMarksReadOnlyWhatCameSinceWithinTheirOwnDa
   EXPECT_EQ(log.count_containing("ORDER BY"), 2 * prefix_reads);
   exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SH'");
   exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'SH'");
+}
+
+TEST_F(FbErpClientTest, MarksKeptInAFileServeTheNextStartAndADamagedOneCostsOnlyAWholeRead) {
+  {
+    auto con = open();
+    for (const auto& no : numbered_run("KP%04d", 1, 50))
+      con->execute("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), ?)", {no});
+    con->commit();
+    con->close();
+  }
+  qorvel::testing::TempDir dir("qorvel-marks");
+  const auto file = dir.path() / "Qorvel" / db::NUMBER_MARKS_FILENAME;
+  StatementLog log;
+  // A start of the program: a fresh memory that keeps its marks in the file.
+  auto next_after_start = [&] {
+    auto memory = std::make_shared<db::ErpMemory>();
+    memory->numbers.keep_in(file);
+    auto c = client();
+    c.share_memory(memory, "store");
+    RecordingConnection con(open(), log);
+    const std::string next = invoice::next_fatura_no(c, con, "KP0001");
+    con.close();
+    return next;
+  };
+  EXPECT_EQ(next_after_start(), "KP0051");
+  const size_t whole_reads = log.count_containing("ORDER BY FATURA_NO");  // the stock moves hold no KP number
+  ASSERT_GE(whole_reads, 1u);
+  exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'KP0051')");  // another workstation
+  EXPECT_EQ(next_after_start(), "KP0052");
+  EXPECT_EQ(log.count_containing("ORDER BY FATURA_NO"), whole_reads) << "the next start follows the kept mark";
+
+  util::Json kept = util::read_json_file(file);
+  ASSERT_FALSE(kept["marks"].empty());
+  for (auto& [key, mark] : kept["marks"].items()) mark["high_key"] = 1e308;  // not a key the program wrote
+  util::write_json_file(file, kept);
+  EXPECT_EQ(next_after_start(), "KP0052");
+  EXPECT_EQ(log.count_containing("ORDER BY FATURA_NO"), 2 * whole_reads);
+  util::write_file(file, "{\"marks\": {");
+  EXPECT_EQ(next_after_start(), "KP0052");
+  EXPECT_EQ(log.count_containing("ORDER BY FATURA_NO"), 3 * whole_reads);
+  EXPECT_EQ(next_after_start(), "KP0052");
+  EXPECT_EQ(log.count_containing("ORDER BY FATURA_NO"), 3 * whole_reads) << "the damaged file was written whole again";
+  exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'KP'");
 }
 
 TEST_F(FbErpClientTest, RowsKeyedAboveOrBelowTheMarkHideNoLaterNumber) {

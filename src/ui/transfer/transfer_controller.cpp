@@ -55,6 +55,7 @@ void read_kasa_options(db::ErpClient& client,
 TransferController::TransferController(QorvelApp& app, TransferDeps deps)
     : QObject(&app), app_(app), deps_(std::move(deps)) {
   deps_.fill_defaults();
+  erp_memory_->numbers.keep_in(deps_.folders.app_folder / db::NUMBER_MARKS_FILENAME);
   if (!deps_.show_verify) {
     deps_.show_verify = [this](QWidget* parent,
                                const std::vector<invoice::TransferVerifyResult>& results) {
