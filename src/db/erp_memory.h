@@ -3,6 +3,7 @@
 // a new client reads only rows written since an earlier one read its part:
 // the highest document numbers and the invoice lines that carry a pending
 // sale. The entries are keyed by the database they came from.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -48,19 +49,22 @@ class NumberMarks {
   void put(const std::string& key, Mark mark) {
     const std::lock_guard<std::mutex> lock(mutex_);
     marks_[key] = std::move(mark);
-    save();
+    save(false);
   }
   void drop(const std::string& key) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (marks_.erase(key)) save();
+    if (marks_.erase(key)) save(true);
   }
 
  private:
-  void save() const;  // with the mutex held
+  // With the mutex held. A new mark is written at most once a second: the
+  // file may lag behind by that much, and an older mark is still a true one.
+  void save(bool now);
 
   mutable std::mutex mutex_;
   std::map<std::string, Mark> marks_;
   std::filesystem::path file_;
+  std::optional<std::chrono::steady_clock::time_point> saved_at_;
 };
 
 // Invoice lines (FATURAHR) already read, by line key: the pending sale each
