@@ -125,22 +125,22 @@ std::optional<std::string> cash_box(db::ErpClient& erp, const Settings& s, const
 
 // What every ERP client of the command remembers; the numbers are kept for
 // the next command unless nothing may be written.
-struct ErpMemory {
-  std::shared_ptr<db::ErpMemory> memory = std::make_shared<db::ErpMemory>();
+struct SharedErpMemory {
+  std::shared_ptr<db::ErpMemory> memory;
   std::string location;
   void share(db::ErpClient* c) const {
     if (c) c->share_memory(memory, location);
   }
 };
 
-ErpMemory erp_memory(const Context& ctx, const Settings& s, const AktarOptions& o) {
-  ErpMemory m{std::make_shared<db::ErpMemory>(), transfer::erp_location(s.cfg, s.dbf)};
+SharedErpMemory erp_memory(const Context& ctx, const Settings& s, const AktarOptions& o) {
+  SharedErpMemory m{std::make_shared<db::ErpMemory>(), transfer::erp_location(s.cfg, s.dbf)};
   if (!o.deneme) m.memory->numbers.keep_in(ctx.folders.app_folder / db::NUMBER_MARKS_FILENAME);
   return m;
 }
 
 transfer::RunEnv run_env(Context& ctx, const Settings& s, const transfer::ErpBackendChoice& backend,
-                         db::BeklemeClient& client, const AktarOptions& o, const ErpMemory& memory,
+                         db::BeklemeClient& client, const AktarOptions& o, const SharedErpMemory& memory,
                          AktarReport& report) {
   transfer::RunEnv env;
   env.bekleme = &client;
@@ -195,7 +195,7 @@ void print_drafts(Context& ctx, db::ErpClient& erp, const Settings& s, const std
 }
 
 void transfer_records(Context& ctx, const Settings& s, const transfer::ErpBackendChoice& backend, db::BeklemeClient& client,
-         const std::vector<db::BeklemeRow>& rows, const AktarOptions& o, const ErpMemory& memory, bool kapali,
+         const std::vector<db::BeklemeRow>& rows, const AktarOptions& o, const SharedErpMemory& memory, bool kapali,
          const std::optional<std::string>& kasa, AktarReport& report) {
   transfer::RunEnv env = run_env(ctx, s, backend, client, o, memory, report);
   add_progress(env, std::make_shared<TerminalProgress>(ctx.err));
@@ -222,7 +222,7 @@ int aktar(Context& ctx, const std::vector<std::string>& argv) {
   if (!backend.choice) throw CliError(kUsage, backend.message);
   auto client = bekleme_client(s);
   auto erp = erp_client(s);
-  const ErpMemory memory = erp_memory(ctx, s, o);
+  const SharedErpMemory memory = erp_memory(ctx, s, o);
   memory.share(erp.get());
   auto keeping = reach("Bekleme veritabanına bağlanılamadı", [&] { return client->keep_connection(); });
   std::vector<db::BeklemeRow> rows = candidates(*client, asked_rows(*client, s, o), o, report);

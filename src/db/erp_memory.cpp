@@ -67,11 +67,8 @@ void NumberMarks::keep_in(std::filesystem::path file) {
     if (auto m = mark_of(value); m && !marks_.count(key)) marks_[key] = std::move(*m);
 }
 
-void NumberMarks::save(bool now) {
+void NumberMarks::save() const {
   if (file_.empty()) return;
-  const auto at = std::chrono::steady_clock::now();
-  if (!now && saved_at_ && at - *saved_at_ < std::chrono::seconds(1)) return;
-  saved_at_ = at;
   Json marks = Json::object();
   for (const auto& [key, m] : marks_) marks[key] = json_of(m);
   try {

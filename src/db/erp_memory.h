@@ -3,7 +3,6 @@
 // a new client reads only rows written since an earlier one read its part:
 // the highest document numbers and the invoice lines that carry a pending
 // sale. The entries are keyed by the database they came from.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -34,8 +33,8 @@ class NumberMarks {
     bool whole_band = false;
   };
 
-  // Keeps the marks in `file` too: read now, written at every change, so the
-  // next start follows them instead of reading every number again. A mark
+  // Keeps the marks in `file` too: read now and written as they change, so
+  // the next start follows them instead of reading every number again. A mark
   // only shortens a read: a lost or older file costs one whole read, a
   // damaged entry is ignored, and a failed write is no error.
   void keep_in(std::filesystem::path file);
@@ -49,22 +48,21 @@ class NumberMarks {
   void put(const std::string& key, Mark mark) {
     const std::lock_guard<std::mutex> lock(mutex_);
     marks_[key] = std::move(mark);
-    save(false);
+    save();
   }
   void drop(const std::string& key) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (marks_.erase(key)) save(true);
+    if (marks_.erase(key)) save();
   }
 
  private:
-  // With the mutex held. A new mark is written at most once a second: the
-  // file may lag behind by that much, and an older mark is still a true one.
-  void save(bool now);
+  // With the mutex held; a small file written without a sync, so that the
+  // file always holds the newest marks when the process ends.
+  void save() const;
 
   mutable std::mutex mutex_;
   std::map<std::string, Mark> marks_;
   std::filesystem::path file_;
-  std::optional<std::chrono::steady_clock::time_point> saved_at_;
 };
 
 // Invoice lines (FATURAHR) already read, by line key: the pending sale each

@@ -172,6 +172,7 @@ TEST_F(FbErpClientTest, MarksKeptInAFileServeTheNextStartAndADamagedOneCostsOnly
     auto con = open();
     for (const auto& no : numbered_run("KP%04d", 1, 50))
       con->execute("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), ?)", {no});
+    con->execute("INSERT INTO STOKHR (BLKODU, EVRAK_NO) VALUES (GEN_ID(STOKHR_GEN, 1), 'KP0010')");
     con->commit();
     con->close();
   }
@@ -190,24 +191,25 @@ TEST_F(FbErpClientTest, MarksKeptInAFileServeTheNextStartAndADamagedOneCostsOnly
     return next;
   };
   EXPECT_EQ(next_after_start(), "KP0051");
-  const size_t whole_reads = log.count_containing("ORDER BY FATURA_NO");  // the stock moves hold no KP number
-  ASSERT_GE(whole_reads, 1u);
+  const size_t whole_reads = log.count_containing("ORDER BY");
+  ASSERT_GE(whole_reads, 2u);  // invoice numbers, stock-move numbers
   exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'KP0051')");  // another workstation
   EXPECT_EQ(next_after_start(), "KP0052");
-  EXPECT_EQ(log.count_containing("ORDER BY FATURA_NO"), whole_reads) << "the next start follows the kept mark";
+  EXPECT_EQ(log.count_containing("ORDER BY"), whole_reads) << "the next start follows both kept marks";
 
   util::Json kept = util::read_json_file(file);
   ASSERT_FALSE(kept["marks"].empty());
   for (auto& [key, mark] : kept["marks"].items()) mark["high_key"] = 1e308;  // not a key the program wrote
   util::write_json_file(file, kept);
   EXPECT_EQ(next_after_start(), "KP0052");
-  EXPECT_EQ(log.count_containing("ORDER BY FATURA_NO"), 2 * whole_reads);
+  EXPECT_EQ(log.count_containing("ORDER BY"), 2 * whole_reads);
   util::write_file(file, "{\"marks\": {");
   EXPECT_EQ(next_after_start(), "KP0052");
-  EXPECT_EQ(log.count_containing("ORDER BY FATURA_NO"), 3 * whole_reads);
+  EXPECT_EQ(log.count_containing("ORDER BY"), 3 * whole_reads);
   EXPECT_EQ(next_after_start(), "KP0052");
-  EXPECT_EQ(log.count_containing("ORDER BY FATURA_NO"), 3 * whole_reads) << "the damaged file was written whole again";
+  EXPECT_EQ(log.count_containing("ORDER BY"), 3 * whole_reads) << "the damaged file was written whole again";
   exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'KP'");
+  exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'KP'");
 }
 
 TEST_F(FbErpClientTest, RowsKeyedAboveOrBelowTheMarkHideNoLaterNumber) {
