@@ -210,6 +210,10 @@ void ErpClient::forget_document_numbers(std::string_view prefix) {
   memory_->numbers.drop(number_mark_key(table_sql("STOKHR"), "EVRAK_NO", prefix));
 }
 
+bool ErpClient::remembers_numbers(std::string_view prefix) const {
+  return memory_->numbers.find(number_mark_key(table_sql("FATURA"), "FATURA_NO", prefix)).has_value();
+}
+
 std::vector<std::string> ErpClient::collect_document_numbers(Connection& con, std::string_view prefix) {
   std::vector<std::string> numbers;
   if (auto n = highest_fatura_no(*this, con, prefix)) numbers.push_back(*n);

@@ -177,6 +177,9 @@ class ErpClient {
   bool document_number_stored(Connection& con, std::string_view number);
   // Drops the remembered numbers of a prefix: the next read is a whole one.
   void forget_document_numbers(std::string_view prefix);
+  // Whether the prefix's highest invoice number is remembered: its next read
+  // follows only the rows written since.
+  bool remembers_numbers(std::string_view prefix) const;
   // The highest number of one column (longest significant digits, then
   // highest). The first call reads that prefix's numbers only, through the
   // column's index; the client then remembers the number and the key mark

@@ -54,30 +54,51 @@ class StoppableConnection final : public db::Connection {
   std::stop_token stop_;
 };
 
+// Whether the client already remembers every template's numbers (kept from
+// an earlier start): the first command then follows them in a few reads, and
+// the warm-up needs neither a thread nor a connection.
+bool all_remembered(const db::ErpClient& client, const std::vector<std::string>& templates) {
+  for (const std::string& t : templates) {
+    const auto parts = util::trim(t).empty() ? std::nullopt : split_serial(t);
+    if (parts && !client.remembers_numbers(parts->prefix)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-NumberWarmup::NumberWarmup(ClientMaker make_client, std::vector<std::string> templates)
-    : thread_([this, make_client = std::move(make_client), templates = std::move(templates)](std::stop_token stop) {
-        run(stop, make_client, templates);
-        finished_ = true;
-        finished_.notify_all();
-      }) {}
+NumberWarmup::NumberWarmup(const ClientMaker& make_client, std::vector<std::string> templates) {
+  std::unique_ptr<db::ErpClient> client;
+  try {
+    client = make_client();
+  } catch (const std::exception&) {
+    // No client: the first command reads the numbers itself.
+  }
+  if (!client || all_remembered(*client, templates)) {
+    completed_ = client != nullptr;
+    finished_ = true;
+    return;
+  }
+  thread_ = std::jthread([this, client = std::move(client), templates = std::move(templates)](
+                             std::stop_token stop) {
+    run(stop, *client, templates);
+    finished_ = true;
+    finished_.notify_all();
+  });
+}
 
 NumberWarmup::~NumberWarmup() {
   thread_.request_stop();
   if (thread_.joinable()) thread_.join();
 }
 
-void NumberWarmup::run(const std::stop_token& stop, const ClientMaker& make_client,
-                       const std::vector<std::string>& templates) {
+void NumberWarmup::run(const std::stop_token& stop, db::ErpClient& client, const std::vector<std::string>& templates) {
   try {
-    std::unique_ptr<db::ErpClient> client = make_client();
-    if (!client) return;
     throw_if(stop);
-    StoppableConnection con(client->connect(), stop);
+    StoppableConnection con(client.connect(), stop);
     db::TransactionGuard only_reads(con);
     for (const std::string& t : templates)
-      if (!util::trim(t).empty()) next_fatura_no(*client, con, t);
+      if (!util::trim(t).empty()) next_fatura_no(client, con, t);
     completed_ = true;
   } catch (const std::exception&) {
     // Stopped, or nothing remembered: the first command reads the numbers itself.

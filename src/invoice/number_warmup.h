@@ -19,8 +19,10 @@ class NumberWarmup {
   using ClientMaker = std::function<std::unique_ptr<db::ErpClient>()>;
 
   // Reads on its own thread and connection; every error is left to the
-  // commands, which read again what is not remembered.
-  NumberWarmup(ClientMaker make_client, std::vector<std::string> templates);
+  // commands, which read again what is not remembered. Where every
+  // template's numbers are remembered already (kept from an earlier start),
+  // there is nothing to warm: no thread, no connection, completed at once.
+  NumberWarmup(const ClientMaker& make_client, std::vector<std::string> templates);
   // Stops the read at its next statement and waits only for that: closing
   // the window never waits for the whole read, and the engine is left unused.
   ~NumberWarmup();
@@ -35,7 +37,7 @@ class NumberWarmup {
   bool completed() const { return completed_.load(); }
 
  private:
-  void run(const std::stop_token& stop, const ClientMaker& make_client, const std::vector<std::string>& templates);
+  void run(const std::stop_token& stop, db::ErpClient& client, const std::vector<std::string>& templates);
 
   std::atomic<bool> finished_{false};
   std::atomic<bool> completed_{false};

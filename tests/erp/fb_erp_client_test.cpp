@@ -293,6 +293,27 @@ TEST_F(FbErpClientTest, NumbersWarmedInTheBackgroundLeaveTheFirstCommandOnlyTheR
   EXPECT_EQ(invoice::next_fatura_no(*c, con, "SW0001"), "SW0032");
   EXPECT_EQ(log.count_containing("ORDER BY"), 0u) << "no number read whole again";
   con.close();
+  // A start that already remembers every template (kept from an earlier one) has nothing to warm.
+  int connections = 0;
+  auto counting = [&] {
+    auto counted = std::make_unique<db::FirebirdErpClient>([&] {
+      ++connections;
+      return open();
+    });
+    counted->share_memory(memory, "store");
+    return counted;
+  };
+  {
+    invoice::NumberWarmup warm(counting, {"SW0001", ""});
+    EXPECT_TRUE(warm.finished());
+    EXPECT_TRUE(warm.completed());
+  }
+  EXPECT_EQ(connections, 0);
+  {
+    invoice::NumberWarmup warm(counting, {"SW0001", "YN0001"});  // a template read for the first time
+    warm.wait();
+  }
+  EXPECT_EQ(connections, 1);
   // A store that cannot be reached leaves nothing remembered and nothing thrown.
   { invoice::NumberWarmup failing([]() -> std::unique_ptr<db::ErpClient> { throw RuntimeError("bağlantı yok"); },
                                   {"SW0001"}); }
