@@ -1,5 +1,6 @@
 // The lock every writer of an invoice-number prefix passes, taken with the
 // engine's own row or key-range locks inside the invoice's transaction.
+#include <algorithm>
 #include <string>
 
 #include "db/number_lock.h"
@@ -73,10 +74,11 @@ NumberLock lock_document_number(ErpClient& client, Connection& con, const std::s
 
 std::vector<int64_t> invoices_numbered(ErpClient& client, Connection& con, std::string_view number) {
   std::vector<int64_t> keys;
-  for (const Row& row : con.execute("SELECT BLKODU FROM " + client.table_sql("FATURA") + " WHERE FATURA_NO = ? ORDER BY BLKODU",
-                                    {util::trim(number)})
-                            .rows)
+  // Sorted here: asked of Firebird, the order walks the whole primary key.
+  for (const Row& row :
+       con.execute("SELECT BLKODU FROM " + client.table_sql("FATURA") + " WHERE FATURA_NO = ?", {util::trim(number)}).rows)
     keys.push_back(row.at(0).as_int());
+  std::sort(keys.begin(), keys.end());
   return keys;
 }
 

@@ -73,6 +73,16 @@ std::vector<int64_t> unread_keys(const std::vector<int64_t>& keys, const std::ve
 }
 
 // Rows of `table` by BLKODU, at most 200 keys a query.
+// The rows of a read by an indexed column, in key order. The order is not
+// asked of the engine: Firebird would then walk the table's whole primary
+// key, a cost that grows with the store's history, instead of the few rows
+// the column's index finds.
+std::vector<db::Row> in_key_order(db::ResultSet rs) {
+  std::sort(rs.rows.begin(), rs.rows.end(),
+            [](const db::Row& a, const db::Row& b) { return a.at(0).as_int() < b.at(0).as_int(); });
+  return std::move(rs.rows);
+}
+
 std::vector<db::Row> read_by_keys(db::Connection& con, const std::string& select, const std::vector<int64_t>& keys) {
   std::vector<db::Row> rows;
   for (size_t start = 0; start < keys.size(); start += kKeysPerQuery) {
@@ -139,7 +149,7 @@ void read_rows(db::ErpClient& client, db::Connection& con, std::string_view tabl
     merge(snaps, parse(r));
     merge(amounts, amounts_of(r, table, fields));
   };
-  for (const db::Row& r : con.execute(select + " WHERE " + where + " = ? ORDER BY BLKODU", {value}).rows) take(r);
+  for (const db::Row& r : in_key_order(con.execute(select + " WHERE " + where + " = ?", {value}))) take(r);
   for (const db::Row& r : read_by_keys(con, select, unread_keys(keys, snaps))) take(r);
 }
 
@@ -152,9 +162,8 @@ void read_account_rows(db::ErpClient& client, db::Connection& con, int64_t blftk
   auto take_cari = [&](const db::Row& r) { merge(snap.amounts.carihr, amounts_of(r, "CARIHR", 2, text_of(r.at(1)))); };
   if (carihr_keys.empty()) {
     const std::string key = std::to_string(blftkodu);
-    for (const db::Row& r : con.execute(cari + " WHERE ENTEGRASYON IN (?, ?) ORDER BY BLKODU",
-                                        {util::utf8_left("FTO_" + key, 30), util::utf8_left("FTK_" + key, 30)})
-                                .rows)
+    for (const db::Row& r : in_key_order(con.execute(
+             cari + " WHERE ENTEGRASYON IN (?, ?)", {util::utf8_left("FTO_" + key, 30), util::utf8_left("FTK_" + key, 30)})))
       take_cari(r);
   }
   for (const db::Row& r : read_by_keys(con, cari, unread_keys(carihr_keys, snap.amounts.carihr))) take_cari(r);
@@ -167,7 +176,7 @@ void read_account_rows(db::ErpClient& client, db::Connection& con, int64_t blftk
     for (const AmountRow& a : snap.amounts.carihr)
       if (a.tag.rfind("FTK_", 0) == 0) collections.push_back(a.blkodu);
     for (int64_t c : collections)
-      for (const db::Row& r : con.execute(kasa + " WHERE BLCHKODU = ? ORDER BY BLKODU", {c}).rows) take_kasa(r);
+      for (const db::Row& r : in_key_order(con.execute(kasa + " WHERE BLCHKODU = ?", {c}))) take_kasa(r);
   }
   for (const db::Row& r : read_by_keys(con, kasa, unread_keys(kasa_keys, snap.amounts.kasahr))) take_kasa(r);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "db/number_lock.h"
 #include "erp_fixture.h"
 #include "invoice/evrak.h"
 #include "invoice/number_warmup.h"
@@ -265,6 +266,36 @@ TEST_F(FbErpClientTest, RowsKeyedAboveTheGeneratorAreReadOnce) {
   EXPECT_LT(records_read(*con, true) - before, kHandKeyed / 3) << "the hand-keyed rows are not read again";
   con->close();
   exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SO' OR FATURA_NO STARTING WITH 'YY'");
+}
+
+// Pages this attachment has fetched so far.
+int64_t pages_fetched(db::Connection& con) {
+  con.commit();
+  return con.execute("SELECT i.MON$PAGE_FETCHES FROM MON$ATTACHMENTS a JOIN MON$IO_STATS i "
+                     "ON i.MON$STAT_ID = a.MON$STAT_ID WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+      .rows.at(0).at(0).as_int();
+}
+
+TEST_F(FbErpClientTest, TheInvoicesOfANumberAreFoundThroughItsIndexWhateverTheHistory) {
+  constexpr int kHistory = 40000;
+  exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kHistory) +
+       ") DO BEGIN INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'HX' || :I); "
+       "I = I + 1; END END");
+  exec("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), 'HX7')");  // a second HX7
+  auto c = client();
+  auto con = open();
+  db::invoices_numbered(c, *con, "HX1");  // the table's description is read once per attachment
+  const int64_t start = pages_fetched(*con);
+  const int64_t before = pages_fetched(*con);
+  const int64_t looking = before - start;  // what asking costs by itself
+  const std::vector<int64_t> keys = db::invoices_numbered(c, *con, "HX7");
+  const int64_t fetched = pages_fetched(*con) - before - looking;
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_LT(keys[0], keys[1]);
+  // Asked for in key order, the engine walks the whole primary key: about 35 pages here, not 6.
+  EXPECT_LT(fetched, 15) << "pages fetched for two invoices among " << kHistory;
+  con->close();
+  exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'HX'");
 }
 
 TEST_F(FbErpClientTest, NumbersWarmedInTheBackgroundLeaveTheFirstCommandOnlyTheRowsSince) {

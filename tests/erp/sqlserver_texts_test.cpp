@@ -152,7 +152,7 @@ TEST(SqlServerTexts, TheNextNumberIsLockedWhereItWouldBeStored) {
   c.log.clear();
   db::invoices_numbered(c, con, " GR0043 ");
   ASSERT_EQ(c.log.size(), 1u);
-  EXPECT_EQ(c.log[0].first, "SELECT BLKODU FROM [ERP9]..FATURA WHERE FATURA_NO = ? ORDER BY BLKODU");
+  EXPECT_EQ(c.log[0].first, "SELECT BLKODU FROM [ERP9]..FATURA WHERE FATURA_NO = ?");
   EXPECT_EQ(c.log[0].second, (db::Params{"GR0043"}));
 }
 
