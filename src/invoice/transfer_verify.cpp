@@ -72,7 +72,6 @@ std::vector<int64_t> unread_keys(const std::vector<int64_t>& keys, const std::ve
   return out;
 }
 
-// Rows of `table` by BLKODU, at most 200 keys a query.
 // The rows of a read by an indexed column, in key order. The order is not
 // asked of the engine: Firebird would then walk the table's whole primary
 // key, a cost that grows with the store's history, instead of the few rows
@@ -83,6 +82,7 @@ std::vector<db::Row> in_key_order(db::ResultSet rs) {
   return std::move(rs.rows);
 }
 
+// Rows of `table` by BLKODU, at most 200 keys a query.
 std::vector<db::Row> read_by_keys(db::Connection& con, const std::string& select, const std::vector<int64_t>& keys) {
   std::vector<db::Row> rows;
   for (size_t start = 0; start < keys.size(); start += kKeysPerQuery) {
