@@ -2,8 +2,7 @@
 
 #include <exception>
 
-#include "util/files.h"
-#include "util/json_file.h"
+#include "archive/number_marks_file.h"
 
 namespace qorvel::db {
 
@@ -58,8 +57,7 @@ Json json_of(const NumberMarks::Mark& m) {
 void NumberMarks::keep_in(std::filesystem::path file) {
   const std::lock_guard<std::mutex> lock(mutex_);
   file_ = std::move(file);
-  const auto text = util::read_file(file_, util::kSettingsFileLimit);
-  const auto j = text ? util::parse_json_limited(*text) : std::nullopt;
+  const std::optional<Json> j = archive::read_number_marks(file_);
   if (!j || !j->is_object()) return;
   auto marks = j->find("marks");
   if (marks == j->end() || !marks->is_object()) return;
@@ -72,8 +70,7 @@ void NumberMarks::save() const {
   Json marks = Json::object();
   for (const auto& [key, m] : marks_) marks[key] = json_of(m);
   try {
-    // Unsynced: a power cut can only give back an older mark, which is still a true one.
-    util::write_json_file(file_, Json{{"marks", std::move(marks)}}, util::Durability::unsynced);
+    archive::write_number_marks(file_, Json{{"marks", std::move(marks)}});
   } catch (const std::exception&) {
     // The next start reads the numbers whole.
   }
