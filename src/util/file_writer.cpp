@@ -38,7 +38,8 @@ int create_folders(const fs::path& folder) {
 
 fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
-// Temporary files of writes that a crash interrupted; removal failures are ignored.
+}  // namespace
+
 void remove_stale_temps(const fs::path& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
@@ -52,6 +53,8 @@ void remove_stale_temps(const fs::path& folder) {
   }
   ::closedir(dir);
 }
+
+namespace {
 
 // Removes a temporary file unless it was renamed into place.
 class TempFile {
@@ -151,7 +154,6 @@ fs::path write_new_file(const fs::path& folder, const std::string& stem, const s
                         std::string_view bytes) {
   const fs::path first = folder / (stem + suffix);
   if (int err = create_folders(folder)) fail(first, err);
-  remove_stale_temps(folder);
   std::string tmp = write_temp(folder, first, bytes);
   if (tmp.empty()) fail(first, errno);
   TempFile guard(tmp);

@@ -6,7 +6,8 @@
 // rename. On any failure the old file is left exactly as it was, the temporary
 // file is removed and RuntimeError reaches the caller. Files are created 0600,
 // folders 0700. Temporary files that a crash left behind are removed (when
-// older than a day) the next time their folder is written.
+// older than a day) the next time a file of their folder is replaced; the
+// folders that only get new files are swept by remove_stale_temps.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -64,8 +65,15 @@ inline void write_file(const fs::path& path, std::string_view bytes) { atomic_wr
 // Writes a new file `stem + suffix` in `folder` without ever replacing another:
 // a name already taken gets "_2", "_3" … (also against another process writing
 // the same name at the same moment). Returns the path written. Throws RuntimeError.
+// It does not look for a crash's temporary files: such a folder holds a month
+// of records, and reading it whole at every write would cost more each day.
 fs::path write_new_file(const fs::path& folder, const std::string& stem, const std::string& suffix,
                         std::string_view bytes);
+
+// Removes the temporary files of writes a crash interrupted in `folder`
+// (older than a day: a younger one may be another process's write under
+// way). Failures are ignored.
+void remove_stale_temps(const fs::path& folder);
 
 // Adds `bytes` at the end of `path` (created 0600 with its folders) in one
 // write, so lines of two processes never interleave. A crash may leave the

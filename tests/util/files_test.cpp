@@ -156,15 +156,24 @@ TEST(Files, ATargetThatIsAFolderFailsWithoutLeftovers) {
   EXPECT_EQ(entries(dir), 1);
 }
 
-TEST(Files, StrayTemporariesOlderThanADayGoWhenTheFolderIsWritten) {
-  fs::path dir = temp_dir("stray");
-  atomic_write(dir / ".qorvel-tmp-old123", "left by a crash");
-  atomic_write(dir / ".qorvel-tmp-new123", "being written right now");
-  struct timeval two_days_ago[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
-  ::utimes((dir / ".qorvel-tmp-old123").c_str(), two_days_ago);
-  write_new_file(dir, "rec", ".json", "x");
-  EXPECT_FALSE(fs::exists(dir / ".qorvel-tmp-old123"));
-  EXPECT_TRUE(fs::exists(dir / ".qorvel-tmp-new123"));
+TEST(Files, StrayTemporariesOlderThanADayGoWhenAFileOfTheFolderIsReplacedOrItIsSwept) {
+  for (const bool replace : {true, false}) {
+    fs::path dir = temp_dir(replace ? "stray-replace" : "stray-sweep");
+    atomic_write(dir / ".qorvel-tmp-old123", "left by a crash");
+    atomic_write(dir / ".qorvel-tmp-new123", "being written right now");
+    struct timeval two_days_ago[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+    ::utimes((dir / ".qorvel-tmp-old123").c_str(), two_days_ago);
+    // A new record's write leaves them to the sweep.
+    write_new_file(dir, "rec", ".json", "x");
+    ASSERT_TRUE(fs::exists(dir / ".qorvel-tmp-old123"));
+    if (replace) {
+      atomic_write(dir / "settings.json", "{}");
+    } else {
+      remove_stale_temps(dir);
+    }
+    EXPECT_FALSE(fs::exists(dir / ".qorvel-tmp-old123")) << replace;
+    EXPECT_TRUE(fs::exists(dir / ".qorvel-tmp-new123")) << replace;
+  }
 }
 
 TEST(Files, NewFilesNeverReplaceAnother) {
