@@ -65,7 +65,18 @@ void NumberMarks::keep_in(std::filesystem::path file) {
     if (auto m = mark_of(value); m && !marks_.count(key)) marks_[key] = std::move(*m);
 }
 
-void NumberMarks::save() const {
+NumberMarks::~NumberMarks() {
+  if (unsaved_) save();
+}
+
+void NumberMarks::changed() {
+  unsaved_ = true;
+  if (std::chrono::steady_clock::now() - saved_at_ >= std::chrono::seconds(1)) save();
+}
+
+void NumberMarks::save() {
+  unsaved_ = false;
+  saved_at_ = std::chrono::steady_clock::now();
   if (file_.empty()) return;
   Json marks = Json::object();
   for (const auto& [key, m] : marks_) marks[key] = json_of(m);

@@ -3,6 +3,7 @@
 // a new client reads only rows written since an earlier one read its part:
 // the highest document numbers and the invoice lines that carry a pending
 // sale. The entries are keyed by the database they came from.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -33,11 +34,18 @@ class NumberMarks {
     bool whole_band = false;
   };
 
-  // Keeps the marks in `file` too: read now and written as they change, so
+  // Keeps the marks in `file` too: read now, written as they change (at most
+  // once a second while they keep changing) and when the marks are let go, so
   // the next start follows them instead of reading every number again. A mark
-  // only shortens a read: a lost or older file costs one whole read, a
-  // damaged entry is ignored, and a failed write is no error.
+  // only shortens a read: an older file costs a read of the rows written
+  // since, a lost one a whole read; a damaged entry is ignored, and a failed
+  // write is no error.
   void keep_in(std::filesystem::path file);
+
+  NumberMarks() = default;
+  NumberMarks(const NumberMarks&) = delete;
+  NumberMarks& operator=(const NumberMarks&) = delete;
+  ~NumberMarks();
 
   std::optional<Mark> find(const std::string& key) const {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -48,21 +56,25 @@ class NumberMarks {
   void put(const std::string& key, Mark mark) {
     const std::lock_guard<std::mutex> lock(mutex_);
     marks_[key] = std::move(mark);
-    save();
+    changed();
   }
   void drop(const std::string& key) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (marks_.erase(key)) save();
+    if (marks_.erase(key)) changed();
   }
 
  private:
-  // With the mutex held; a small file written without a sync, so that the
-  // file always holds the newest marks when the process ends.
-  void save() const;
+  // With the mutex held. A run takes several numbers for each invoice: one
+  // write a second serves the same purpose as one write per number.
+  void changed();
+  // With the mutex held; a small file written without a sync.
+  void save();
 
   mutable std::mutex mutex_;
   std::map<std::string, Mark> marks_;
   std::filesystem::path file_;
+  bool unsaved_ = false;
+  std::chrono::steady_clock::time_point saved_at_{};
 };
 
 // Invoice lines (FATURAHR) already read, by line key: the pending sale each
