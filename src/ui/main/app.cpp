@@ -98,8 +98,9 @@ void QorvelApp::_set_status(const QString& text, Tone tone) {
   status_tone_ = tone;
   const ToneColors c = tone_colors(tone);
   status_->label->setText(qs(status_text_cut(text.toStdString())));
-  status_->strip->setStyleSheet(QStringLiteral("QFrame#status_strip { background: %1; }")
-                                    .arg(color_hex(c.fill)));
+  const QString strip_css = QStringLiteral("QFrame#status_strip { background: %1; }").arg(color_hex(c.fill));
+  // Set again, the same sheet would re-style the strip at every record of a run.
+  if (status_->strip->styleSheet() != strip_css) status_->strip->setStyleSheet(strip_css);
   set_label_color(status_->label, c.text);
   // Paint now: long work on this thread would otherwise hide the message.
   if (status_->strip->isVisible()) status_->strip->repaint();
