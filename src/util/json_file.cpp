@@ -1,5 +1,8 @@
 #include "util/json_file.h"
 
+#include <climits>
+#include <cmath>
+
 #include "util/errors.h"
 #include "util/files.h"
 
@@ -45,7 +48,14 @@ long long json_int(const Json& j, const char* key, long long def) {
   if (!j.is_object()) return def;
   auto it = j.find(key);
   if (it == j.end() || !it->is_number()) return def;
-  if (it->is_number_float()) return static_cast<long long>(it->get<double>());
+  // A file's value past the integer range, or with a fraction, is no key or count of this program.
+  if (it->is_number_float()) {
+    const double d = it->get<double>();
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    return d >= -kLimit && d < kLimit && d == std::trunc(d) ? static_cast<long long>(d) : def;
+  }
+  if (it->is_number_unsigned())
+    return it->get<unsigned long long>() <= static_cast<unsigned long long>(LLONG_MAX) ? it->get<long long>() : def;
   return it->get<long long>();
 }
 

@@ -298,6 +298,15 @@ TEST(Json, ProgramFormatKeepsOrderAndNonAscii) {
   EXPECT_EQ(json_int(j, "alpha"), 1);
 }
 
+TEST(Json, AnIntegerReadFromAFileIsTheDefaultWhenOutOfRangeOrFractional) {
+  const Json j = parse_json(R"({"ok": 42, "neg": -7, "whole": 3.0, "huge": 1e308, "far_below": -1e300,
+    "frac": 1.5, "top": 9223372036854775807, "past": 18446744073709551615, "text": "5"})");
+  const std::pair<const char*, long long> cases[] = {{"ok", 42},   {"neg", -7},   {"whole", 3},
+                                                     {"huge", -1}, {"far_below", -1}, {"frac", -1},
+                                                     {"top", 9223372036854775807LL}, {"past", -1}, {"text", -1}};
+  for (const auto& [key, want] : cases) EXPECT_EQ(json_int(j, key, -1), want) << key;
+}
+
 TEST(Json, LimitedReaderMatchesTheLibraryOnOrdinaryText) {
   const char* texts[] = {
       R"({"b": 1, "a": [true, null, -2, 18446744073709551615, 1.5e3, "ş"], "c": {"x": {}}})",
