@@ -38,8 +38,8 @@ std::vector<std::string> child_args(const StoreFiles& files, bool shared, const 
 
 TEST(TwoWorkstations, SameRecordsAtOneMomentAreInvoicedOnce) {
   if (!SharedFileEngine::ready()) GTEST_SKIP() << "no system Firebird engine folder at " << kEngineRoot;
-  for (bool shared : {true, false}) {
-    SCOPED_TRACE(shared ? "pending list in the invoice's transaction" : "pending list beside the ERP");
+  // One round: the invoices, their numbers and the records left; true when both processes wrote some.
+  auto round = [](bool shared, int attempt) {
     TransferStore store;
     TempDir second_app{"qorvel-ws2"};
     const StoreFiles second{store.files.db, second_app.path()};
@@ -50,7 +50,8 @@ TEST(TwoWorkstations, SameRecordsAtOneMomentAreInvoicedOnce) {
       store.add(rows.back());
       keys.push_back(k);
     }
-    const fs::path go = SharedFileEngine::locks() / (shared ? "go-shared" : "go-separate");
+    const fs::path go =
+        SharedFileEngine::locks() / ((shared ? "go-shared-" : "go-separate-") + std::to_string(attempt));
     const std::vector<std::pair<std::string, std::string>> env = {{"QORVEL_CHILD_GO", go.string()}};
     // An attachment held meanwhile keeps the engine's shared lock table in
     // place: two processes attaching at one moment to a file nobody holds
@@ -61,8 +62,9 @@ TEST(TwoWorkstations, SameRecordsAtOneMomentAreInvoicedOnce) {
     std::ofstream(go).close();
     const ChildExit a = forwards.finish(), b = backwards.finish();
     holder->close();
-    ASSERT_EQ(a.code, 0) << a.out;
-    ASSERT_EQ(b.code, 0) << b.out;
+    EXPECT_EQ(a.code, 0) << a.out;
+    EXPECT_EQ(b.code, 0) << b.out;
+    if (a.code != 0 || b.code != 0) return true;  // failed already: no further round
 
     for (int64_t k : keys)
       EXPECT_EQ(store.erp.count("FATURA", "BLKODU IN (SELECT BLFTKODU FROM FATURAHR WHERE EKBILGI_1 = ?)",
@@ -74,12 +76,18 @@ TEST(TwoWorkstations, SameRecordsAtOneMomentAreInvoicedOnce) {
     const auto faults = store_faults(*con, {store.folders, second.folders()}, rows);
     con->close();
     EXPECT_TRUE(faults.empty()) << faults.front();
-    // Both took part: each wrote some of the invoices.
     const size_t first_trails = archive::TrailStore(store.folders).list_trails().size();
     const size_t second_trails = archive::TrailStore(second.folders()).list_trails().size();
-    EXPECT_GT(first_trails, 0u);
-    EXPECT_GT(second_trails, 0u);
     EXPECT_EQ(first_trails + second_trails, static_cast<size_t>(kRecords));
+    return first_trails > 0 && second_trails > 0;
+  };
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "pending list in the invoice's transaction" : "pending list beside the ERP");
+    // Both must take part for the round to test anything; on a busy machine one
+    // process may be kept waiting until the other has written every invoice.
+    bool both = false;
+    for (int attempt = 1; attempt <= 3 && !both; ++attempt) both = round(shared, attempt);
+    EXPECT_TRUE(both) << "one process wrote every invoice in each of three rounds";
   }
 }
 
