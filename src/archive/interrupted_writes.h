@@ -1,7 +1,7 @@
 #pragma once
 // The temporary files that writes of new records leave when the process dies
 // mid-write. Those writes do not look for them (a month's folder grows all
-// month long), so a run sweeps the folders it writes into once, before it starts.
+// month long), so each program sweeps the folders it writes into once, when it starts.
 #include "archive/record_folders.h"
 
 namespace qorvel::archive {

@@ -4,6 +4,7 @@
 // and reads back. A stop request ends the run between two records.
 #include <memory>
 
+#include "archive/interrupted_writes.h"
 #include "cli/aktar_report.h"
 #include "cli/args.h"
 #include "cli/subcommand.h"
@@ -199,6 +200,7 @@ void transfer_records(Context& ctx, const Settings& s, const transfer::ErpBacken
          const std::optional<std::string>& kasa, AktarReport& report) {
   transfer::RunEnv env = run_env(ctx, s, backend, client, o, memory, report);
   add_progress(env, std::make_shared<TerminalProgress>(ctx.err));
+  archive::remove_interrupted_writes(ctx.folders);
   transfer::TransferRun run(std::move(env));
   if (!o.birlestir) {
     const transfer::BatchReport r = run.batch(rows, {}, kasa, kapali);

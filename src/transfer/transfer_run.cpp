@@ -3,7 +3,6 @@
 #include <exception>
 #include <iostream>
 
-#include "archive/interrupted_writes.h"
 #include "archive/silinenler.h"
 #include "archive/transfer_log.h"
 #include "transfer/journal_resolve.h"
@@ -118,7 +117,6 @@ void TransferRun::resolve_unfinished() {
   r.diagnostics = env_.diagnostics;
   const auto lines = resolve_journal(r);
   if (!lines.empty() && env_.seams.resolved) env_.seams.resolved(lines);
-  archive::remove_interrupted_writes(env_.folders);
 }
 
 BatchReport TransferRun::batch(const std::vector<db::BeklemeRow>& rows,

@@ -112,8 +112,8 @@ class TransferRun {
   // Archives and removes each record; one whose copy fails stays.
   DeleteReport delete_records(const std::vector<db::BeklemeRow>& rows);
 
-  // Finishes or drops what earlier runs left in the journal (the lines go to
-  // the `resolved` seam) and removes their interrupted writes. Never throws.
+  // Finishes or drops what earlier runs left in the journal; the lines go to
+  // the `resolved` seam. Never throws.
   void resolve_unfinished();
 
  private:

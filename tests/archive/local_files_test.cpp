@@ -1,12 +1,14 @@
 // Every local record kind on a real full disk, with writers in two processes,
 // file modes, symbolic links and hostile files.
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <map>
 
+#include "archive/interrupted_writes.h"
 #include "archive/invoice_trail.h"
 #include "archive/original_snapshots.h"
 #include "archive/partial_transfers.h"
@@ -126,6 +128,34 @@ void save_twice_at_once(const Kind& kind, const RecordFolders& folders, const ut
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
+// A process killed inside a record's write leaves its temporary file. Writes
+// of new records never read their month's whole folder for one; the sweep
+// at a program's start removes those of the newest two months of every kind.
+TEST_F(LocalFilesTest, TheStartSweepRemovesInterruptedWritesOfTheNewestMonthsAndNoneUnderWay) {
+  const std::map<std::string, const char*> roots = {
+      {"trail", TRAIL_DIRNAME}, {"archive", ARCHIVE_DIRNAME}, {"snapshot", ORIGINAL_DIRNAME}, {"log", LOG_DIRNAME}};
+  struct timeval two_days_ago[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+  std::vector<fs::path> folders;
+  for (const auto& kind : kinds()) {
+    if (!roots.count(kind.name)) continue;  // a history is replaced whole, which sweeps its own folder
+    for (int month : {3, 4, 5}) {
+      clock_.set(at(2026, month, 26));
+      kind.save(folders_, clock_);
+      const fs::path folder = folders_.app_folder / roots.at(kind.name) / ("2026-0" + std::to_string(month));
+      ASSERT_TRUE(fs::is_directory(folder)) << folder;
+      put(folder / ".qorvel-tmp-cut123", "left by a crash");
+      put(folder / ".qorvel-tmp-now123", "another process's write under way");
+      ASSERT_EQ(::utimes((folder / ".qorvel-tmp-cut123").c_str(), two_days_ago), 0);
+      folders.push_back(folder);
+    }
+  }
+  remove_interrupted_writes(folders_);
+  for (const auto& folder : folders) {
+    EXPECT_EQ(fs::exists(folder / ".qorvel-tmp-cut123"), folder.filename() == "2026-03") << folder;
+    EXPECT_TRUE(fs::exists(folder / ".qorvel-tmp-now123")) << folder;
   }
 }
 

@@ -4,7 +4,6 @@
 // commit, the sale is already on an invoice, the disk is full.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -15,8 +14,6 @@
 #include "transfer/draft_checks.h"
 #include "transfer/journal.h"
 #include "transfer_fixture.h"
-#include "util/clock.h"
-#include "util/files.h"
 
 namespace qorvel::transfer::testing {
 namespace {
@@ -245,37 +242,6 @@ TEST(StockSplit, EachRecordTakesWhatTheRecordsBeforeItLeft) {
       EXPECT_EQ(split.short_lines[i].rfind(c.short_starts[i], 0), 0u) << split.short_lines[i];
   }
   con->rollback();
-}
-
-// A process killed inside a write leaves its temporary file; the writes of
-// new records never read their month's whole folder to find one, so a run's
-// start removes those of the newest two months.
-TEST(InterruptedWrites, ARunRemovesTheTemporaryFilesOfWritesACrashCutAndNoneUnderWay) {
-  TransferStore store;
-  const fs::path app = store.folders.app_folder;
-  const std::string month = util::month_key(util::system_clock().now());
-  const std::vector<fs::path> folders = {app / "faturalar" / month, app / "faturalar" / "2000-02",
-                                         app / "faturalar" / "2000-01",
-                                         app / "silinenler" / month, app / "aktarim_log" / month,
-                                         app / "parcali_orijinal" / month};
-  struct timeval two_days_ago[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
-  for (const auto& f : folders) {
-    fs::create_directories(f);
-    util::atomic_write(f / ".qorvel-tmp-cut123", "left by a crash");
-    util::atomic_write(f / ".qorvel-tmp-now123", "another process's write under way");
-    ASSERT_EQ(::utimes((f / ".qorvel-tmp-cut123").c_str(), two_days_ago), 0);
-  }
-  const auto row = bekleme(71, "C001", {elma()});
-  store.add(row);
-  auto client = store.pending();
-  std::ostringstream diag;
-  const BatchReport r = TransferRun(store.env(*client, true, &diag)).batch({row}, {}, kKasa, true);
-  ASSERT_EQ(r.tally.ok, 1) << r.summary << diag.str();
-  for (const auto& f : folders) {
-    // The third month back is past the sweep: a crash there is older than a month.
-    EXPECT_EQ(fs::exists(f / ".qorvel-tmp-cut123"), f.filename() == "2000-01") << f;
-    EXPECT_TRUE(fs::exists(f / ".qorvel-tmp-now123")) << f;
-  }
 }
 
 TEST(TransferDiskFull, NothingIsInvoicedWithoutItsTrail) {

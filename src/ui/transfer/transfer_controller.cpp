@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "archive/interrupted_writes.h"
 #include "config/db_settings.h"
 #include "invoice/number_warmup.h"
 #include "transfer/candidates.h"
@@ -409,6 +410,7 @@ void TransferController::show_resolved(const std::vector<std::string>& lines) {
 }
 
 void TransferController::resolve_at_start() {
+  archive::remove_interrupted_writes(deps_.folders);
   if (transfer::Journal(deps_.folders).empty()) return;
   try {
     app_._reload_db_config();
