@@ -1,11 +1,15 @@
 #include "db/key_gaps.h"
 
+#include <algorithm>
+
 namespace qorvel::db {
 
 std::optional<std::vector<int64_t>> keys_without_rows(int64_t after, int64_t upto, const std::set<int64_t>& seen,
                                                       size_t most) {
   std::vector<int64_t> gaps;
-  for (int64_t k = after + 1; k <= upto; ++k) {
+  // Generators draw keys from 1: a young store's band below its mark would
+  // otherwise count keys no row can ever be in flight at.
+  for (int64_t k = std::max<int64_t>(after, 0) + 1; k <= upto; ++k) {
     if (seen.count(k)) continue;
     if (gaps.size() == most) return std::nullopt;
     gaps.push_back(k);

@@ -12,8 +12,9 @@
 
 namespace qorvel::db {
 
-// The keys in (after, upto] that `seen` lacks; absent when there are more
-// than `most` of them (the caller then reads the whole span again).
+// The keys in (after, upto] that `seen` lacks, none at or below zero; absent
+// when there are more than `most` of them (the caller then reads the whole
+// span again).
 std::optional<std::vector<int64_t>> keys_without_rows(int64_t after, int64_t upto, const std::set<int64_t>& seen,
                                                       size_t most);
 

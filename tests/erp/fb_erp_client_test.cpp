@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <set>
 
+#include "db/key_gaps.h"
 #include "db/number_lock.h"
 #include "erp_fixture.h"
 #include "invoice/evrak.h"
@@ -166,6 +169,24 @@ TEST_F(FbErpClientTest, ClientsSharingMarksReadOnlyWhatCameSinceWithinTheirOwnDa
   EXPECT_EQ(log.count_containing("ORDER BY"), 2 * prefix_reads);
   exec("DELETE FROM FATURA WHERE FATURA_NO STARTING WITH 'SH'");
   exec("DELETE FROM STOKHR WHERE EVRAK_NO STARTING WITH 'SH'");
+}
+
+// A young store's generator stands below the band of keys that may still be
+// in flight: the keys at or below zero are no gaps, so its mark stays exact
+// instead of reading the whole band again at every number.
+TEST(KeyGaps, KeysAtOrBelowZeroAreNeverInFlight) {
+  struct Case {
+    int64_t after, upto;
+    std::set<int64_t> seen;
+    std::optional<std::vector<int64_t>> gaps;
+  };
+  const Case cases[] = {
+      {-497, 3, {1, 2, 3}, std::vector<int64_t>{}},
+      {-497, 5, {2, 3}, std::vector<int64_t>{1, 4, 5}},
+      {10, 14, {12}, std::vector<int64_t>{11, 13, 14}},
+      {-50, 150, {}, std::nullopt},  // more than the most named
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::keys_without_rows(c.after, c.upto, c.seen, 100), c.gaps) << c.after;
 }
 
 TEST_F(FbErpClientTest, MarksKeptInAFileServeTheNextStartAndADamagedOneCostsOnlyAWholeRead) {
