@@ -5,8 +5,13 @@
 // reads a bounded window of recent lines; later runs read only the lines
 // written since (and a band below the last mark); per record, only the lines
 // written since the run began. The first run's cost is printed too.
+// Then a run of 200 records whose checks each follow the invoice of the
+// record before (ten lines): its last 50 checks against its first 50. A
+// check that reads every line written since the run began costs more at
+// every record.
 #include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "db/firebird_erp.h"
@@ -45,6 +50,37 @@ void run_checks(const FbTestDb& db, const std::shared_ptr<db::ErpMemory>& memory
   if (found != 0) std::cerr << "unexpected invoices for fresh sales\n";
 }
 
+// The thread time of the first and of the last 50 checks of a 200-record
+// run; each record's invoice of ten lines is committed after its check, as a
+// run does.
+std::pair<double, double> run_of_checks(const FbTestDb& db, int64_t& next_sale) {
+  constexpr int kRun = 200, kPart = 50, kLines = 10;
+  db::FirebirdErpClient client([&db] { return db.connect(); });
+  std::vector<int64_t> keys;
+  for (int i = 0; i < kRun; ++i) keys.push_back(++next_sale);
+  auto con = db.connect();
+  invoice::SaleInvoiceIndex index(client, *con, keys, "FATURAHR_GEN");
+  double first = 0, last = 0;
+  for (int i = 0; i < kRun; ++i) {
+    const int64_t k = keys[static_cast<size_t>(i)];
+    const double start = bench::seconds_now(bench::Clock::thread_cpu);
+    if (!index.invoices_of(*con, k).empty()) std::cerr << "unexpected invoice for a fresh sale\n";
+    const double spent = bench::seconds_now(bench::Clock::thread_cpu) - start;
+    if (i < kPart) first += spent;
+    if (i >= kRun - kPart) last += spent;
+    const int64_t ft = con->execute("SELECT GEN_ID(FATURA_GEN, 1) FROM RDB$DATABASE").rows.at(0).at(0).as_int();
+    con->execute("INSERT INTO FATURA (BLKODU, FATURA_NO, CARIKODU) VALUES (?, ?, 'C001')",
+                 {ft, "RUN" + std::to_string(k)});
+    for (int l = 0; l < kLines; ++l)
+      con->execute("INSERT INTO FATURAHR (BLKODU, BLFTKODU, STOKKODU, EKBILGI_1) "
+                   "VALUES (GEN_ID(FATURAHR_GEN, 1), ?, 'A-100', ?)",
+                   {ft, std::to_string(k)});
+    con->commit();
+  }
+  con->close();
+  return {first, last};
+}
+
 }  // namespace
 
 int main() {
@@ -63,4 +99,16 @@ int main() {
   bench::print_median("check of 50 sales, 100,000 invoices, first run of the program", m["grown, first run"]);
   bench::print_median("check of 50 sales, 100,000 invoices, a later run", m["grown"]);
   bench::print_ratio("sale_check_100k_vs_empty", m["grown"], m["empty"], 3.0);
+
+  FbTestDb run_store;
+  grow(run_store, 0);
+  int64_t next_sale = 2000000;
+  std::vector<double> first, last;
+  for (int round = 0; round < 7; ++round) {
+    const auto [f, l] = run_of_checks(run_store, next_sale);
+    first.push_back(f), last.push_back(l);
+  }
+  bench::print_median("first 50 checks of a 200-record run", bench::median(first));
+  bench::print_median("last 50 checks of the same run", bench::median(last));
+  bench::print_ratio("sale_checks_last_50_vs_first_50_of_a_run", bench::median(last), bench::median(first), 1.5);
 }
