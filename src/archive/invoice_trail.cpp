@@ -173,9 +173,8 @@ std::vector<InvoiceTrail> TrailStore::list_trails(const std::optional<std::strin
   return newest_first(std::move(out));
 }
 
-void TrailStore::index_earlier_trails() const {
-  TrailSaleIndex index(index_root());
-  util::FolderLock lock(index_root());  // one process indexes; the other waits and finds it done
+void TrailStore::index_earlier_trails(const TrailSaleIndex& index, const fs::path& index_folder) const {
+  util::FolderLock lock(index_folder);  // one process indexes; the other waits and finds it done
   if (index.complete()) return;
   std::vector<std::pair<TrailRef, std::vector<int64_t>>> trails;
   for (const auto& file : month_files(roots(), std::nullopt, ".json"))
@@ -186,8 +185,9 @@ void TrailStore::index_earlier_trails() const {
 }
 
 std::vector<InvoiceTrail> TrailStore::trails_of_sales(const std::vector<int64_t>& sale_keys) const {
-  const TrailSaleIndex index(index_root());
-  if (!index.complete()) index_earlier_trails();
+  const fs::path index_folder = index_root();
+  const TrailSaleIndex index(index_folder);
+  if (!index.complete()) index_earlier_trails(index, index_folder);
   const std::set<int64_t> wanted(sale_keys.begin(), sale_keys.end());
   const auto trail_roots = roots();
   std::vector<InvoiceTrail> out;

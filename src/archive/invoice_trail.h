@@ -13,6 +13,8 @@
 
 namespace qorvel::archive {
 
+class TrailSaleIndex;
+
 inline constexpr const char* TRAIL_DIRNAME = "faturalar";
 
 // The money and quantity values the program wrote into one ERP row, so a
@@ -100,7 +102,7 @@ class TrailStore {
  private:
   std::vector<fs::path> roots() const;
   fs::path index_root() const;
-  void index_earlier_trails() const;
+  void index_earlier_trails(const TrailSaleIndex& index, const fs::path& index_folder) const;
 
   RecordFolders folders_;
   const util::Clock& clock_;

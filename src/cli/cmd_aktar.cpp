@@ -135,9 +135,7 @@ struct SharedErpMemory {
 };
 
 SharedErpMemory erp_memory(const Context& ctx, const Settings& s, const AktarOptions& o) {
-  SharedErpMemory m{std::make_shared<db::ErpMemory>(), transfer::erp_location(s.cfg, s.dbf)};
-  if (!o.deneme) m.memory->numbers.keep_in(ctx.folders.app_folder / db::NUMBER_MARKS_FILENAME);
-  return m;
+  return {transfer::program_erp_memory(ctx.folders, !o.deneme), transfer::erp_location(s.cfg, s.dbf)};
 }
 
 transfer::RunEnv run_env(Context& ctx, const Settings& s, const transfer::ErpBackendChoice& backend,

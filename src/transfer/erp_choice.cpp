@@ -28,6 +28,12 @@ std::string erp_location(const config::AppConfig& cfg, const config::DbSettingsF
   return "sql\x1f" + sql.server + "\x1f" + sql.database;
 }
 
+std::shared_ptr<db::ErpMemory> program_erp_memory(const archive::RecordFolders& folders, bool keep_marks) {
+  auto memory = std::make_shared<db::ErpMemory>();
+  if (keep_marks) memory->numbers.keep_in(folders.app_folder / db::NUMBER_MARKS_FILENAME);
+  return memory;
+}
+
 BackendChoice require_erp_backend(const config::AppConfig& cfg, const config::DbSettingsFile& dbf) {
   BackendChoice out;
   if (dbf.bekleme_source() == "firebird") {

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "archive/record_folders.h"
 #include "config/db_settings.h"
 #include "db/erp_client.h"
+#include "db/erp_memory.h"
 #include "transfer/transfer_types.h"
 
 namespace qorvel::transfer {
@@ -18,6 +20,11 @@ std::unique_ptr<db::ErpClient> erp_client_or_raise(const config::AppConfig& cfg,
 
 // Where that client writes, as one text: the same for two clients of one database.
 std::string erp_location(const config::AppConfig& cfg, const config::DbSettingsFile& dbf);
+
+// What every ERP client of one program shares. With `keep_marks` its number
+// marks are kept in the application folder for the next start; without, as
+// for a run that may write nothing, they live only as long as the program.
+std::shared_ptr<db::ErpMemory> program_erp_memory(const archive::RecordFolders& folders, bool keep_marks = true);
 
 // The invoice writer's backend, or why there is none (a box's title and text).
 struct BackendChoice {

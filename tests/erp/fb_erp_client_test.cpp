@@ -23,7 +23,12 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class FbErpClientTest : public ErpDbTest {};
+class FbErpClientTest : public ErpDbTest {
+ protected:
+  // Invoices numbered by `format` from 1 to `count` and one stock move
+  // numbered `move_no`, their keys drawn from the generators, committed.
+  static void seed_numbers(const char* format, int count, const std::string& move_no);
+};
 
 // Stored invoice and stock-move numbers, the template, the number it gives.
 struct NumberCase {
@@ -42,6 +47,15 @@ std::vector<std::string> numbered_run(const char* format, int from, int to) {
     out.emplace_back(no);
   }
   return out;
+}
+
+void FbErpClientTest::seed_numbers(const char* format, int count, const std::string& move_no) {
+  auto con = open();
+  for (const auto& no : numbered_run(format, 1, count))
+    con->execute("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), ?)", {no});
+  con->execute("INSERT INTO STOKHR (BLKODU, EVRAK_NO) VALUES (GEN_ID(STOKHR_GEN, 1), ?)", {move_no});
+  con->commit();
+  con->close();
 }
 
 std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
@@ -137,13 +151,7 @@ TEST_F(FbErpClientTest, ClientsSharingMarksReadOnlyWhatCameSinceWithinTheirOwnDa
     con.execute(std::string("INSERT INTO ") + table + " (BLKODU, " + column + ") VALUES (GEN_ID(" + gen + ", 1), ?)",
                 {no});
   };
-  {
-    auto con = open();
-    for (const auto& no : numbered_run("SH%04d", 1, 50)) insert(*con, "FATURA", "FATURA_NO", "FATURA_GEN", no);
-    insert(*con, "STOKHR", "EVRAK_NO", "STOKHR_GEN", "SH0010");
-    con->commit();
-    con->close();
-  }
+  seed_numbers("SH%04d", 50, "SH0010");
   auto memory = std::make_shared<db::ErpMemory>();
   StatementLog log;
   auto next_of = [&](const std::string& scope) {
@@ -190,14 +198,7 @@ TEST(KeyGaps, KeysAtOrBelowZeroAreNeverInFlight) {
 }
 
 TEST_F(FbErpClientTest, MarksKeptInAFileServeTheNextStartAndADamagedOneCostsOnlyAWholeRead) {
-  {
-    auto con = open();
-    for (const auto& no : numbered_run("KP%04d", 1, 50))
-      con->execute("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), ?)", {no});
-    con->execute("INSERT INTO STOKHR (BLKODU, EVRAK_NO) VALUES (GEN_ID(STOKHR_GEN, 1), 'KP0010')");
-    con->commit();
-    con->close();
-  }
+  seed_numbers("KP%04d", 50, "KP0010");
   qorvel::testing::TempDir dir("qorvel-marks");
   const auto file = dir.path() / "Qorvel" / db::NUMBER_MARKS_FILENAME;
   StatementLog log;
@@ -320,14 +321,7 @@ TEST_F(FbErpClientTest, TheInvoicesOfANumberAreFoundThroughItsIndexWhateverTheHi
 }
 
 TEST_F(FbErpClientTest, NumbersWarmedInTheBackgroundLeaveTheFirstCommandOnlyTheRowsSince) {
-  {
-    auto con = open();
-    for (const auto& no : numbered_run("SW%04d", 1, 30))
-      con->execute("INSERT INTO FATURA (BLKODU, FATURA_NO) VALUES (GEN_ID(FATURA_GEN, 1), ?)", {no});
-    con->execute("INSERT INTO STOKHR (BLKODU, EVRAK_NO) VALUES (GEN_ID(STOKHR_GEN, 1), 'SW0031')");
-    con->commit();
-    con->close();
-  }
+  seed_numbers("SW%04d", 30, "SW0031");
   auto memory = std::make_shared<db::ErpMemory>();
   auto sharing = [&memory] {
     auto c = std::make_unique<db::FirebirdErpClient>(client());

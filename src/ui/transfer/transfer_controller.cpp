@@ -54,9 +54,8 @@ void read_kasa_options(db::ErpClient& client,
 }  // namespace
 
 TransferController::TransferController(QorvelApp& app, TransferDeps deps)
-    : QObject(&app), app_(app), deps_(std::move(deps)) {
+    : QObject(&app), app_(app), deps_(std::move(deps)), erp_memory_(transfer::program_erp_memory(deps_.folders)) {
   deps_.fill_defaults();
-  erp_memory_->numbers.keep_in(deps_.folders.app_folder / db::NUMBER_MARKS_FILENAME);
   if (!deps_.show_verify) {
     deps_.show_verify = [this](QWidget* parent,
                                const std::vector<invoice::TransferVerifyResult>& results) {

@@ -179,7 +179,7 @@ class TransferController : public QObject {
   std::string last_summary_;
   QWidget* result_window_ = nullptr;
   // Numbers and invoice lines read by earlier commands of this window.
-  std::shared_ptr<db::ErpMemory> erp_memory_ = std::make_shared<db::ErpMemory>();
+  std::shared_ptr<db::ErpMemory> erp_memory_;  // every ERP client of the window shares it
   std::unique_ptr<invoice::NumberWarmup> number_warmup_;  // after the memory it fills
 };
 
